@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -94,9 +93,6 @@ int kvmain(int argc, char** argv) {
     PrintUsage(stdout, argc, argv);
     return 0;
   }
-  // A write past the file-size limit fails with its reason instead of ending the
-  // host: a save or a filter then drops its new file, leaves the old one, says why.
-  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return KvFilterMain(argc - 2, argv + 2);
   if (argc > 2 && std::strcmp(argv[1], "run") == 0) return KvRunMain(argc - 2, argv + 2);

@@ -197,6 +197,17 @@ int AFTaskLockFile(const char* path, int task, int* readOnly, int mode) {
   if (taskFileLocks.count(key)) return 0;  // the task holds it already
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ErrnoErr();
+  // The same file by another name ("./bk.ks" for "bk.ks", a link) is the file the
+  // task holds: a second lock of its own would find it taken.
+  struct stat named;
+  if (fstat(fd, &named) == 0)
+    for (const auto& [held, lock] : taskFileLocks) {
+      struct stat st;
+      if (held.second == task && fstat(lock.fd, &st) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino) {
+        close(fd);
+        return 0;
+      }
+    }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int code = errno == EWOULDBLOCK ? 0 : ErrnoErr();

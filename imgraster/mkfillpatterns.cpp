@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -52,6 +53,7 @@ uint8_t lsbFirst(uint8_t b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   if (argc != 2) {
     std::fputs(kUsage, stderr);

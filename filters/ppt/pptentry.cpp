@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <set>
@@ -454,8 +455,9 @@ int convert(pptInfo* p, const char16_t* input, const char16_t* output) {
   }
   // An input that cannot be read is said with the system's reason, where the
   // compound-file layer would give only its code.
-  if (const int err = KvInputRefusal(p->inputPath.c_str())) {
-    pptReportError(0, (p->inputPath + ": " + std::strerror(err)).c_str());
+  // A compound file is read at places of its own: a pipe is refused too.
+  if (const int err = KvInputRefusal(p->inputPath.c_str(), true)) {
+    pptReportError(0, (p->inputPath + ": " + XLT(KvRefusalText(err))).c_str());
     return 1;
   }
   IStorage* root = nullptr;
@@ -495,7 +497,15 @@ int convert(pptInfo* p, const char16_t* input, const char16_t* output) {
   if (p->damaged && result == 0)
     pptReportError(0, XLT(kDamagedStream));
   if (p->OleReportStatus) p->OleReportStatus(int(p->fileSize), 1000, p->damaged ? nullptr : XLT("Done"));
-  if (result == 0) result = pptgrWrite(p->geState, p->writeState, p->outputPath.c_str());
+  if (result == 0) {
+    // A drawing that could not be written (a missing or read-only folder, a full
+    // disk) names the file and the system's reason.
+    errno = 0;
+    result = pptgrWrite(p->geState, p->writeState, p->outputPath.c_str());
+    if (result != 0)
+      pptReportError(0, (p->outputPath + ": " + (errno ? std::strerror(errno) : XLT("the drawing could not be written")))
+                            .c_str());
+  }
   if (result == 0 && p->damaged) result = 1;
   if (p->dualStorage && p->storage) p->storage->Release();
   root->Release();

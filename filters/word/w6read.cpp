@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvsafefile.h"
 #include "w6global.h"
 #include "xlt.h"
 
@@ -66,10 +67,14 @@ void readStories(FilterGlobal* g) {
 namespace {
 
 int readInputFile(FilterGlobal* g) {
-  FILE* f = std::fopen(g->inputPath.c_str(), "r");
-  // A missing file and one the user may not read need different mends: both are named.
+  // A missing file and one the user may not read need different mends: both are
+  // named. The file is read from its start twice and at places of its own, so a pipe
+  // or a FIFO is refused.
+  int refusal = 0;
+  FILE* f = KvOpenInput(g->inputPath.c_str(), true, &refusal);
   if (!f) {
-    const std::string why = std::string(XLT("Could not Open Input File")) + " " + g->inputPath + ": " + std::strerror(errno);
+    const std::string why =
+        std::string(XLT("Could not Open Input File")) + " " + g->inputPath + ": " + XLT(KvRefusalText(refusal));
     W6Error(g, why.c_str());
   }
   unsigned char id[2] = {0, 0};

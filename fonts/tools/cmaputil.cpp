@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -170,6 +171,7 @@ constexpr char kUsage[] =
     "Names: best, red, green, blue, default, all, corvex, data\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   const char* display = std::getenv("DISPLAY");
   for (int i = 1; i < argc; ++i) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 constexpr char kUsage[] =
@@ -11,6 +12,7 @@ constexpr char kUsage[] =
     "Starts the font server of the font-service library with the arguments.\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   using Entry = int (*)(int, char**);
   auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, "fsv_main"));

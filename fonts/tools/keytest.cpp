@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -57,6 +58,7 @@ constexpr char kUsage[] =
     "Opens a window on the display and reports every key pressed in it; q quits.\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {

@@ -18,6 +18,7 @@
 #include "imgbmp.h"
 #include "imgjpeg.h"
 #include "imgpng.h"
+#include "kvsafefile.h"
 #include "mfemf.h"
 #include "mfwmf.h"
 #include "cgm.h"
@@ -85,6 +86,10 @@ bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes) {
 
 int readGraphicsDocument(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
+  // The document's first line is read to tell its version, then the document again
+  // from its start: a pipe or a FIFO is refused by name (see unreadableInput).
+  if (std::strcmp(in->fileName, "stdin") != 0 && KvInputRefusal(in->fileName, true) == KV_NOT_REGULAR)
+    return kGfxBadStructure;
   FILE* f = cvtGetFP(ge, in->fileName, "r");
   if (!f) return kGfxBadStructure;
   char line[4090];

@@ -14,6 +14,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "inset.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -40,9 +41,6 @@ void installSignalHandlers() {
   std::signal(SIGSEGV, Segvhandler);
   std::signal(SIGTRAP, Traphandler);
   std::signal(SIGBUS, Bushandler);
-  // Past the file-size limit a write fails (and the run cleans up) instead of the
-  // process being stopped half-way through its output.
-  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 CvtDisplay display;
@@ -60,14 +58,14 @@ int openDisplay(GfxRun* run) {
 // Why a named input could not be read at all, or "" when it could: a reader that
 // fails on a file it never got bytes from says only that it failed, and the user
 // is left to guess between a typing slip, a folder and an empty download.
-const char* unreadableInput(const char* name) {
+// A reader that reads its input twice (`again`) cannot take a pipe.
+const char* unreadableInput(const char* name, bool again) {
   if (std::strcmp(name, "stdin") == 0) return "";
   // Asked without opening it again: a named pipe opened a second time would wait
   // for a writer that never comes.
+  if (const int refusal = KvInputRefusal(name, again)) return KvRefusalText(refusal);
   struct stat info {};
-  if (::stat(name, &info) != 0 || ::access(name, R_OK) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-  if (S_ISREG(info.st_mode) && info.st_size == 0) return "the file is empty";
+  if (::stat(name, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) return "the file is empty";
   return "";
 }
 
@@ -106,7 +104,7 @@ int gfxMain(int argc, char** argv) {
   if (status) {
     const char* why = status == kGfxNoFormat || run->in.formatCode == kFmtSnap ||
                                   run->in.formatCode == kFmtTestInput
-                          ?  "" : unreadableInput(run->in.fileName);
+                          ?  "" : unreadableInput(run->in.fileName, run->in.formatCode == kFmtNative);
     std::fprintf(stderr, "Error reading %s file %s%s%s\n", gfxFormatName(run->in.formatCode), run->in.fileName,
                  *why ? ": " : "", why);
   }

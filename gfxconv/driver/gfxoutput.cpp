@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,14 @@ int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
 void messageFor(const char* what, GfxRun* run) {
   std::fprintf(stderr, what, gfxFormatName(run->out.formatCode), run->in.outFileName);
+}
+
+// The message of a failed write, with the system's reason when a call gave one (a
+// full disk, the file-size limit).
+void writeFailed(GfxRun* run, int reason) {
+  std::fprintf(stderr, "Error writing %s file %s", gfxFormatName(run->out.formatCode), run->in.outFileName);
+  if (reason) std::fprintf(stderr, ": %s", std::strerror(reason));
+  std::fputc('\n', stderr);
 }
 
 // The output file as it stood before its writer ran, so that a failed write takes
@@ -106,19 +115,21 @@ int writeOrRemove(GfxRun* run) {
   TempOutput temp;
   const bool throughTemp = !inPlace && makeTempOutput(before.name, &temp);
   if (throughTemp) std::strcpy(run->out.fileName, temp.file.c_str());
+  errno = 0;
   int status = writeOutput(run);
+  int reason = status ? errno : 0;
   std::strcpy(run->out.fileName, before.name.c_str());
   if (throughTemp) {
     if (!status) {
       if (before.existed) chmod(temp.file.c_str(), before.st.st_mode & 07777);
       if (std::rename(temp.file.c_str(), before.name.c_str()) == 0) temp.file.clear();
-      else status = kGfxCannotOpen;
+      else status = kGfxCannotOpen, reason = errno;
     }
-    if (status) messageFor("Error writing %s file %s\n", run);
+    if (status) writeFailed(run, reason);
     return status;
   }
   if (!status) return 0;
-  messageFor("Error writing %s file %s\n", run);
+  writeFailed(run, reason);
   struct stat now {};
   if (before.name != "stdout" && stat(before.name.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
       (!before.existed || now.st_ino != before.st.st_ino || now.st_ctim.tv_sec != before.st.st_ctim.tv_sec ||

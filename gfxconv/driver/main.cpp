@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "gfxconv.h"
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -32,6 +33,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   std::exit(gfxMain(argc, argv));
 }

@@ -1,5 +1,6 @@
 // The graphics text document as a whole: header and its extra lines, colour maps,
 // fonts, callbacks, pages and the ender, to memory or to a file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -233,5 +234,6 @@ int kgWriteOut(GE* ge, CvtState* st, uint8_t** buffer, int* length, void (*body)
   });
   st->file = nullptr;
   if (r.stage == KV_REPLACE_OK) return 0;
+  errno = r.err;  // the reason, for the caller's message
   return r.stage == KV_REPLACE_WRITE ? kGrWriteFailed : kGrWriteNoFile;
 }

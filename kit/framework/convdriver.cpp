@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvusage.h"
 #include "vdkit.h"
 #include "vdusage.h"
@@ -748,6 +749,7 @@ std::optional<int> ProcessFile(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   if (KvHelpAsked(argc, argv)) {
     VdPrintDriverUsage(argv[0]);
     return 0;

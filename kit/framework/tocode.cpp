@@ -450,12 +450,12 @@ int ReadInput() {
   // kept when the stream fails later; a source that cannot be read leaves the target.
   if (ILast >= 0) VdKeepTargetOnSourceError();
   if (!VdStreamHeadOk()) {
-    // A source of text is listed as its words, with the warning, and a head cut
-    // short as far as it goes; one holding bytes no text has in its first block (a
-    // picture, a program) is no stream, and leaves the target as it was.
-    bool cutHead = ILast >= 0;
-    for (long k = 0; k <= ILast && k < 3; ++k) cutHead = cutHead && InBuf[k] == kVifSignature[k];
-    for (long k = 0; !cutHead && k <= ILast && k < 4096; ++k) {
+    // A source of text is listed as its words, with the warning, and so is a stream
+    // whose head is damaged or cut short (it begins with the stream's first byte);
+    // one holding bytes no text has in its first block (a picture, a program) is no
+    // stream, and leaves the target as it was.
+    const bool streamHead = ILast >= 0 && InBuf[0] == kVifSignature[0];
+    for (long k = 0; !streamHead && k <= ILast && k < 4096; ++k) {
       const unsigned char c = InBuf[k];
       if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F) return ReportError(VD_ERR_TYPE);
     }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -42,6 +43,7 @@ bool gMsgKeptOnly = false;         // no message file took it
 unsigned long gMsgKeptCode = 0;    // its code
 int gMsgWritten = 0;               // a code-0 report is pending
 std::string gLossNotes;            // the notes of ReportLoss in this run, each once
+int gErrReason = 0;                // the system's errno when a file's error was reported
 
 struct ErrRow {
   int code;
@@ -206,6 +208,19 @@ const char* pendingMessage() {
   return gMsgText;
 }
 
+// The file an error of opening, reading, writing or closing is about, when the
+// system gave a reason for it; "" otherwise.
+std::string fileOfError() {
+  if (!gErrReason) return "";
+  switch (ErrType) {
+    // A read error is more often a stream that breaks off than a failed call.
+    case VD_ERR_OPEN_SRC: case VD_ERR_CLOSE_SRC: return nameOr(InFileName, "stdin");
+    case VD_ERR_OPEN_DST: case VD_ERR_WRITE: case VD_ERR_CLOSE_DST: case VD_ERR_RENAME:
+      return nameOr(OutFileName, "stdout");
+    default: return "";
+  }
+}
+
 void reportRun() {
   const char* prog = progName();
   if (Display != 0) {
@@ -216,6 +231,8 @@ void reportRun() {
     const char* text = VdErrText(ErrType);
     if (ErrType == VD_ERR_MSGFILE || keptReportIsStatus())
       fprintf(stderr, "%s\n", pendingMessage());
+    else if (const std::string file = fileOfError(); text && !file.empty())
+      fprintf(stderr, "Verdane error %d: %s: %s: %s.\n", ErrType, text, file.c_str(), strerror(gErrReason));
     else if (text)
       fprintf(stderr, "Verdane error %d: %s.\n", ErrType, text);
     else
@@ -261,7 +278,12 @@ const char* VdErrText(int code) {
 
 int ReportError(int code) {
   code &= 0xFF;
-  if (ErrType == 0) ErrType = code;
+  if (ErrType == 0) {
+    ErrType = code;
+    // A file that did not open, read, write or close was reported right after the
+    // call that failed: its reason is kept for the run's report.
+    gErrReason = errno;
+  }
   return ErrType;
 }
 
@@ -394,10 +416,6 @@ void CleanCmdLine() { clearArgs(); }
 void SetUpError() {
   signal(SIGTERM, onTerminate);
   signal(SIGINT, onTerminate);
-  // A write past the file-size limit then fails as a full disk's does: the run
-  // reports its write error and removes its unfinished target, where the signal
-  // would end it with the unfinished file left.
-  signal(SIGXFSZ, SIG_IGN);
   if (Display <= 1) {
     signal(SIGSEGV, onFatal);
     signal(SIGFPE, onFatal);
@@ -485,6 +503,7 @@ void VdResetState() {
   gMsgKeptCode = 0;
   gMsgWritten = 0;
   gLossNotes.clear();
+  gErrReason = 0;
 }
 
 int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {

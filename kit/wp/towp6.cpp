@@ -3,8 +3,12 @@
 // writer's callbacks; the module argument is a version number (default 61), with
 // a leading "W" for graphics written only as WPG 2 side files.
 #include "towp6.h"
+#include "kvstart.h"
 #include "vdkit.h"
 
 void InitTran() { TransType = 'O'; }
 
-int main(int argc, char** argv) { return OmMain(argc, argv, InitTran, Towp6Module()); }
+int main(int argc, char** argv) {
+  KvProgramStart();
+  return OmMain(argc, argv, InitTran, Towp6Module());
+}

@@ -1,6 +1,7 @@
 // dochtml IN OUT [-strict32] [-x flags]: a Dedir document as an HTML 3.2 file.
 // Status 0, or 1 after a message.
 #include "htmlout.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 
@@ -11,6 +12,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   KvInstallStandaloneStubs();
   HtmloutInit();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "wpread.h"
@@ -16,6 +17,7 @@
 constexpr char kUsage[] = "Usage: docresave <input> <output>\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   // An option written first is no file to read or replace; the program has none.
   if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-') {

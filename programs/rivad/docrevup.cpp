@@ -13,6 +13,7 @@
 
 #include "fontlayer.h"
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "ofutil.h"
@@ -143,6 +144,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   DW_Options options;
   DW_ParseOptions parseOptions;

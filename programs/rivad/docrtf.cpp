@@ -1,6 +1,7 @@
 // docrtf IN [OUT] [-c codepage] [-d display] [-l langdir] [-s suitedir]: a Dedir
 // document as an RTF file. Without OUT the output is IN up to its last "." followed
 // by ".rtf". Status 0, or 255 after a message on standard error.
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "rtfwrite.h"
@@ -14,6 +15,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   KvInstallStandaloneStubs();
   FtrContext* c = FtrCreateContext();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "ofruntime.h"
@@ -81,6 +82,7 @@ void WfCreate(WPX* wp) {
 constexpr char kUsage[] = "Usage: docsample <output>\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   if (argc < 2) {
     std::fputs(kUsage, stderr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "kvvalue.h"
@@ -878,10 +879,11 @@ void readArgs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   readArgs(argc, argv);
-  FILE* in = std::fopen(W.input, "rb");
-  if (!in) fatal("XMLOUTDoIt", "%s: %s: %s\n", W.input, "Problem opening input file", std::strerror(errno));
-  std::fclose(in);
+  // Tested without opening it: the document is read once, by its reader.
+  if (const int refusal = KvInputRefusal(W.input, true))
+    fatal("XMLOUTDoIt", "%s: %s: %s\n", W.input, "Problem opening input file", KvRefusalText(refusal));
   if (KvSameFile(W.input, W.output)) fatal("XMLOUTDoIt", "%s: %s\n", W.output, kKvOutputIsInput);
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();

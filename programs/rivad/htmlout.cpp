@@ -1674,9 +1674,9 @@ void HtmloutReset() {
 }
 
 void HtmloutDoIt() {
-  FILE* in = std::fopen(H.input.c_str(), "r");
-  if (!in) HtmloutFatal(H.input + ": " + XLT("Problem opening input file") + ": " + std::strerror(errno));
-  std::fclose(in);
+  // Tested without opening it: the document is read once, by its reader.
+  if (const int refusal = KvInputRefusal(H.input.c_str(), true))
+    HtmloutFatal(H.input + ": " + XLT("Problem opening input file") + ": " + XLT(KvRefusalText(refusal)));
   if (KvSameFile(H.input.c_str(), H.output.c_str())) HtmloutFatal(H.output + ": " + XLT(kKvOutputIsInput));
   // The output is written beside its place and put there only once whole, so a
   // run that fails leaves the file that was there.

@@ -2,7 +2,6 @@
 #include "kvstubs.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +23,6 @@ int rev2Stop(WPX*, WpReadInfo*, const char*, std::string*) { KvStubCalled("WpCon
 
 void KvInstallStandaloneStubs() {
   WpRev2Converter = rev2Stop;
-  // A write past the file-size limit fails with its reason instead of ending the
-  // program, which then drops its new output and says why.
-  std::signal(SIGXFSZ, SIG_IGN);
   // The programs' profile: the "key: value" file that KV_STANDALONE_PROFILE names.
   if (const char* path = std::getenv(kStandaloneProfileVariable); path && *path) standaloneReadProfile(path);
   UPbyNameFromStandaloneProfile(true);

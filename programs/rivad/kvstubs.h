@@ -17,8 +17,7 @@
 #include "ofruntime.h"
 
 // Puts the stops in the places of the library where the host would act (the
-// upgrader of revision-2 documents), lets a write past the file-size limit fail
-// rather than end the program, and reads the programs' profile, the file that
+// upgrader of revision-2 documents) and reads the programs' profile, the file that
 // the environment variable KV_STANDALONE_PROFILE names, which UPbyName answers from.
 constexpr const char* kStandaloneProfileVariable = "KV_STANDALONE_PROFILE";
 void KvInstallStandaloneStubs();

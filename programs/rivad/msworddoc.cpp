@@ -14,6 +14,7 @@
 
 #include "kvfilter.h"
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvusage.h"
 #include "mswide.h"
 #include "shellsrv.h"
@@ -75,6 +76,7 @@ bool widen(const char* path, MswChar* out, int units) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   if (argc < 2) {
     std::fprintf(stderr, "Usage: %s <MS Word file> <Dedir file>\n", "msworddoc");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "macheader.h"
@@ -147,6 +148,7 @@ int exportText(WPX* wp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   // Without an output name the output sits beside the input: the usage says which
   // file that is, since a file of that name is replaced.
   const char* usage = XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"

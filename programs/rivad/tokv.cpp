@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "tokvfix.h"
@@ -142,6 +143,7 @@ void dc_parse_args(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   KvInstallStandaloneStubs();
   // The trees live until the process ends; the instance stays reachable.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kvsafefile.h"
+#include "kvstart.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "wpattrs.h"
@@ -63,6 +64,7 @@ void processArgs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   processArgs(argc, argv);
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();

@@ -177,6 +177,8 @@ void readOptions(int argc, char** argv) {
 // Why the dump is none to convert (a folder, an empty file, a file of another kind),
 // or nothing. A dump that does not open is left to the open that says so.
 std::string dumpRefusal(const std::string& name) {
+  // Its first line is read here and again by the reader: a pipe would lose it.
+  if (KvInputRefusal(name.c_str(), true) == KV_NOT_REGULAR) return kKvNotRegularFile;
   FILE* f = std::fopen(name.c_str(), "r");
   if (!f) return "";
   struct stat st {};
@@ -343,10 +345,6 @@ int SheetExpMain(int argc, char** argv) {
       case DEST_DIF: DIFtitle(EXname.c_str()); break;
       case DEST_ASCII:
         asciiFP = OpenTarget(EXname.c_str());
-        if (!asciiFP) {
-          std::fprintf(stderr, "%s: %s\n", EXname.c_str(), "Permission denied");
-          return 255;
-        }
         break;
       default: break;
     }

@@ -20,15 +20,18 @@ namespace expo {
 namespace {
 // The target of the run: written beside it, put in its place when it is whole.
 KvSafeWriter target;
+std::string targetName;  // as the command line gives it, for the messages
 }  // namespace
+
+void NameTarget(const char* path) { targetName = path; }
+
+void TargetFailed(int err) { EXIT_Errno(28680, (targetName + ": " + std::strerror(err ? err : EIO)).c_str()); }
 
 FILE* OpenTarget(const char* path) {
   KvSafeAbort(&target);
+  NameTarget(path);
   const KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &target, false);
-  if (r.stage != KV_REPLACE_OK) {
-    errno = r.err;
-    return nullptr;
-  }
+  if (r.stage != KV_REPLACE_OK) TargetFailed(r.err);
   return target.stream;
 }
 
@@ -44,7 +47,7 @@ void CloseTarget(FILE*& file) {
     std::fclose(file);
   }
   file = nullptr;
-  if (error) EXIT_Errno(28680, std::strerror(error));
+  if (error) TargetFailed(error);
 }
 
 void DropTarget(FILE*& file) {
@@ -264,7 +267,6 @@ ImpCellView difCell(uint16_t label, int prot, int style, const char* value) {
 
 void DIFtitle(const char* path) {
   difFP = OpenTarget(path);
-  if (!difFP) EXIT_Errno(28680, nullptr);
   // The rows go out in few writes.
   std::setvbuf(difFP, difBuffer, _IOFBF, sizeof difBuffer);
   difRows = difCols = 0;

@@ -75,13 +75,25 @@ FILE* openBeside(const char* path, const struct stat* there) {
   return dumpTarget.stream;
 }
 
-void closeDump() {
-  if (dumpBeside)
-    KvSafeCommit(&dumpTarget);
-  else
-    std::fclose(OutFP);
+// Puts the dump in its place: 0, or the errno of the write, the flush or the rename
+// that failed (a full disk), when the target keeps its old content.
+int closeDump() {
+  int err = 0;
+  if (dumpBeside) {
+    const KvReplaceResult r = KvSafeCommit(&dumpTarget);
+    if (r.stage != KV_REPLACE_OK) err = r.err ? r.err : EIO;
+  } else {
+    errno = 0;
+    if (std::ferror(OutFP) | std::fclose(OutFP)) err = errno ? errno : EIO;
+  }
   dumpBeside = false;
   OutFP = nullptr;
+  return err;
+}
+
+// A dump that could not be put in place ends the run with its name and the reason.
+void closeDumpOrExit() {
+  if (const int err = closeDump()) EXIT(28678, (Pellumname + ": " + std::strerror(err)).c_str());
 }
 
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -176,12 +188,12 @@ void Aclosefile() {
   char ender[A_HEADER_LINE_SIZE];
   AFileEnderFromInfo(&SSInfo, ender);
   out("%s\n", ender);
-  closeDump();
+  closeDumpOrExit();
 }
 
 void ImpCloseOutput() {
   AendCells();
-  if (OutFP) closeDump();
+  if (OutFP) closeDumpOrExit();
 }
 
 namespace {

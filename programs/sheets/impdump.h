@@ -37,8 +37,11 @@ extern FormatTables formats;
 void AllocFormatTables();
 
 bool Aopenfile(const char* path);
+// Ends the dump and puts it in place; one that cannot be (a full disk) ends the run
+// through EXIT with the dump's name and the system's reason.
 void Aclosefile();
-// Closes a dump left open by a fatal end, without its closing lines.
+// Closes a dump left open by a fatal end, without its closing lines; a failure to put
+// it in place ends the run as Aclosefile's does.
 void ImpCloseOutput();
 // The dump of a run that failed: the new file is dropped and the target left as it was
 // (a dump written in place keeps what reached it).

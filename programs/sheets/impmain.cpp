@@ -454,9 +454,16 @@ void ssmain(int argc, char** argv) {
 // converted nothing of its input (missing, unreadable, of another format) leaves the
 // old dump as it was.
 namespace {
-void closeOutput(bool done) {
-  if (done || ImpDumpBegun()) ImpCloseOutput();
-  else ImpAbandonOutput();
+// A dump that could not be put in place fails the run that ended well, with its
+// message (which EXIT has said) as the run's.
+int closeOutput(bool done, int code) {
+  try {
+    if (done || ImpDumpBegun()) ImpCloseOutput();
+    else ImpAbandonOutput();
+  } catch (const SheetsExit& e) {
+    return code == kNormalEnd || code == 0 ? e.code : code;
+  }
+  return code;
 }
 }  // namespace
 
@@ -481,7 +488,7 @@ int KvClientRun(int connection, KelData request) {
   } catch (const SheetsExit& e) {
     result = e.code == kNormalEnd ? 0 : e.code;
   }
-  closeOutput(result == 0);
+  result = closeOutput(result == 0, result);
   endCell();
   return result;
 }
@@ -495,7 +502,7 @@ int RunStandAlone(int argc, char** argv) {
   } catch (const SheetsExit& e) {
     code = e.code;
   }
-  closeOutput(code == kNormalEnd);
+  code = closeOutput(code == kNormalEnd, code);
   endCell();
   return code == kNormalEnd ? 0 : code;
 }

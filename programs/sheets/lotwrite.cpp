@@ -87,7 +87,6 @@ void LOTWriteRec(int opcode, const uint8_t* body, int length) {
 
 void LOTbof(const char* path) {
   lotFP = OpenTarget(path);
-  if (!lotFP) EXIT_Errno(28680, std::strerror(errno));
   const uint8_t bof[6] = {0x00, 0x00, 0x02, 0x00, 0x06, 0x04};
   writeBytes(bof, 6);
 }

@@ -419,11 +419,6 @@ void Rev3ToRev2(const char* document, const char* target) {
   FILE* in = std::fopen(document, "r");
   if (!in) EXIT_Errno(28679, std::strerror(errno));
   FILE* out = OpenTarget(target);
-  if (!out) {
-    const int e = errno;
-    std::fclose(in);
-    EXIT_Errno(28680, std::strerror(e));
-  }
   int sizes[3] = {0, 0, 0};
   writeTable(out, sizes);
   std::string line;

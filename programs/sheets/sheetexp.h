@@ -56,10 +56,15 @@ void InitSymbols();
 // The target opened for writing: a new file beside it (as the safe-save helper
 // makes it) that takes the target's place when it is closed whole, so that a run that
 // fails, a full disk among its causes, leaves the target as it was and no part of a
-// file. Null, with errno set, when no such file can be made.
+// file. A target that cannot be opened so ends the run as TargetFailed does.
 FILE* OpenTarget(const char* path);
+// The target that the messages name, for a writer that makes its file another way.
+void NameTarget(const char* path);
+// Ends the run with 28680 and "<target>: <the system's reason>": the target could
+// not be opened, written or put in place.
+[[noreturn]] void TargetFailed(int err);
 // Flushes and closes a finished target, putting it in place; a failed write ends the
-// run with 28680 and the system's error text. Any other stream is closed as it is.
+// run as TargetFailed does. Any other stream is closed as it is.
 void CloseTarget(FILE*& file);
 // Closes a target left unfinished (the run failed): the new file is removed.
 void DropTarget(FILE*& file);

@@ -95,7 +95,6 @@ std::string formatCode(int style, int align) {
 
 void SYoutID() {
   SYfile = OpenTarget(SYname.c_str());
-  if (!SYfile) EXIT_Errno(28678, nullptr);
   colwd_ptr = 0;
   SYLastR = SYLastC = 0;
   pictures.clear();

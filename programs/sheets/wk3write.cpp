@@ -103,7 +103,6 @@ uint8_t WK3FormatCode(bool prot, int style) { return LotFormatByte(style, prot, 
 
 void WK3WriteNonCellInfo(const char* path, const Wk3Settings& s) {
   lotFP = OpenTarget(path);
-  if (!lotFP) EXIT_Errno(28680, std::strerror(errno));
   uint8_t b[40] = {};
   put16(b, 0x1000);
   put16(b + 2, 4);

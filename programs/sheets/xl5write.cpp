@@ -52,7 +52,7 @@ struct Xl5State {
 };
 Xl5State W;
 
-[[noreturn]] void failed() { EXIT_Errno(28680, std::strerror(errno ? errno : EIO)); }
+[[noreturn]] void failed() { TargetFailed(errno); }
 
 long tell() {
   const long at = TellOle(xlsStream);
@@ -584,6 +584,7 @@ int XL5Export(const char* target) {
   NamedRanges.clear();
   for (const Xl5NamedRange& n : SSEXP.names) AddToNameList(n.name.c_str(), n.range);
   xlsExcel5 = true;
+  NameTarget(target);
   xlsStream = xlsOpenFile(target);
   if (!xlsStream) EXIT_Errno(28678, nullptr);
   globals();
@@ -596,7 +597,7 @@ int XL5Export(const char* target) {
   if (CloseStream(book) != 1) failed();
   const KvReplaceResult r = KvSafeReplaceFileBytes(target, KvNewFileMode(), bookBytes.data.data(), bookBytes.data.size());
   bookBytes.data = {};
-  if (r.stage != KV_REPLACE_OK) EXIT_Errno(28680, std::strerror(r.err ? r.err : EIO));
+  if (r.stage != KV_REPLACE_OK) TargetFailed(r.err);
   return 0;
 }
 

@@ -60,7 +60,7 @@ void header(uint8_t* h, int opcode, int length) {
 void streamWrite(const void* data, int count) {
   errno = 0;
   if (WriteOle(xlsStream, uint32_t(count), data) != count)
-    EXIT_Errno(28680, std::strerror(errno ? errno : EIO));
+    TargetFailed(errno);
 }
 
 }  // namespace

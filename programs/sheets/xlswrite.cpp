@@ -31,7 +31,7 @@ const int FontPoints[9] = {14, 6, 8, 10, 12, 14, 18, 24, 36};
 const uint8_t FillMap[21] = {0, 0, 18, 17, 17, 4, 15, 10, 1, 12, 11, 15, 14, 13, 9, 10, 16, 16, 15, 15, 0};
 const uint8_t LineStyles[6] = {0, 1, 2, 5, 3, 6};
 
-[[noreturn]] void failed() { EXIT_Errno(28680, std::strerror(errno ? errno : EIO)); }
+[[noreturn]] void failed() { TargetFailed(errno); }
 
 void seekTo(long position, int whence) {
   if (!xlsFP || std::fseek(xlsFP, position, whence) != 0) failed();
@@ -101,7 +101,6 @@ void colInfoRuns(const ExportLoop& loop) {
 void XlsBOF(const char* path) {
   xlsExcel5 = false;
   xlsFP = OpenTarget(path);
-  if (!xlsFP) EXIT_Errno(28678, nullptr);
   WriteINTELShort(B, 0);
   WriteINTELShort(B + 2, 0x0010);
   WriteINTELShort(B + 4, 0);

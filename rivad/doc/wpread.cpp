@@ -13,6 +13,7 @@
 #include "errcodes.h"
 #include "fmrefs.h"
 #include "kvhostsvc.h"
+#include "kvsafefile.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 #include "ofutil.h"
@@ -304,6 +305,14 @@ int wpDocReader(WPX* wp, WpReadInfo* info, bool styleGuideOnly, const char* altP
   if (info->inputSource == 2) {
     if (int status = wpSetFileBuf(wp, info, buffer, buffer ? int(strlen(buffer)) : 0)) return status;
   } else {
+    // The file's start is read to tell its kind and read again with the rest: a pipe
+    // or a FIFO would give the second read nothing, or keep it waiting.
+    if (KvInputRefusal(name.c_str(), true) == KV_NOT_REGULAR) {
+      giveUpLock(info);
+      WpMinimumDoc(wp, info);
+      info->errorText = name + ": " + XLT(kKvNotRegularFile);
+      return WP_READ_FAILED;
+    }
     r.file = wpReadFilteredDoc(wp, info, name.c_str(), &tempPath);
     if (!r.file) {
       int err = errno;

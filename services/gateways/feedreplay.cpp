@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvstart.h"
 #include "rtfeed.h"
 #include "rtparse.h"
 
@@ -316,4 +317,7 @@ const char* RtClientName() { return "IDN Data Playback"; }
 const char* RtClientLib() { return idnDataFile.c_str(); }
 double bufbrk() { return 1.0; }
 
-int main(int argc, char** argv) { return kvrtmain(argc, argv); }
+int main(int argc, char** argv) {
+  KvProgramStart();
+  return kvrtmain(argc, argv);
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "kvstart.h"
 #include "rtfeed.h"
 #include "rtparse.h"
 
@@ -197,4 +198,7 @@ const char* RtClientName() { return "Reuters/Triarch Recorded Data Playback 1.1"
 const char* RtClientLib() { return sampleData.c_str(); }
 double bufbrk() { return 2.0; }
 
-int main(int argc, char** argv) { return kvrtmain(argc, argv); }
+int main(int argc, char** argv) {
+  KvProgramStart();
+  return kvrtmain(argc, argv);
+}

@@ -19,6 +19,7 @@
 #include "kvbytes.h"
 #include "kvclient.h"
 #include "kvdump.h"
+#include "kvstart.h"
 #include "rpcclient.h"
 #include "rtfeed.h"
 
@@ -721,4 +722,7 @@ const char* RtClientName() { return "SQL Real Time Query 1.1"; }
 const char* RtClientLib() { return nullptr; }
 double bufbrk() { return 3.0; }
 
-int main(int argc, char** argv) { return kvrtmain(argc, argv); }
+int main(int argc, char** argv) {
+  KvProgramStart();
+  return kvrtmain(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kvclient.h"
+#include "kvstart.h"
 #include "kvsvcmain.h"
 #include "mailfuncs.h"
 
@@ -26,6 +27,7 @@ KelData Dispatch(int code, KelData data, int*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvDispatch = Dispatch;
   kelmain(argc, argv);
 }

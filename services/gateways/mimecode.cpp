@@ -4,12 +4,14 @@
 // Later options and names override earlier ones.
 #include <cstdio>
 
+#include "kvstart.h"
 #include "metamail.h"
 #include "kvusage.h"
 
 constexpr char kUsage[] = "Usage: mimecode [-q] [-b] [-p] [file name]\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   bool quoted = false;
   bool portable = false;

@@ -17,6 +17,7 @@
 
 #include "kvclient.h"
 #include "kvprocrun.h"
+#include "kvstart.h"
 #include "kvusage.h"
 #include "launcher.h"
 #include "pathutil.h"
@@ -286,6 +287,7 @@ int ShellCommandServer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   if (KvHelpAsked(argc, argv)) {
     PrintUsage();
     return 0;

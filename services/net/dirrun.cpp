@@ -8,12 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvstart.h"
 #include "kvusage.h"
 #include "shcmd.h"
 
 constexpr char kUsage[] = "Usage: dirrun [-o file]... program [argument...]\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   const char* output = nullptr;
   int i = 1;

@@ -14,6 +14,7 @@
 #include "gedoc.h"
 #include "kgwrite.h"
 #include "kvclient.h"
+#include "kvstart.h"
 #include "kvsvcmain.h"
 #include "kvusage.h"
 #include "mlread.h"
@@ -107,6 +108,7 @@ KelData Dispatch(int code, KelData data, int*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, "usage: gfxdown (run as a KEL service by the revision machinery, installed as filters/gr420400)\n"
                "  command 1: [input, output, temporary directory, suite directory, separator, host socket]\n"
                "  writes the revision-4.20 graphics document input as revision 4.00 to output\n");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -26,6 +27,7 @@ bool ReadLine(FILE* in, char* buffer, int size) { return std::fgets(buffer, size
 constexpr char kUsage[] = "Usage: kvdecode [infile]\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   if (argc != 2) {
     std::fputs(kUsage, stdout);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -16,6 +17,7 @@ char Encode(int v) { return char((v & 63) + 32); }
 constexpr char kUsage[] = "Usage: kvencode [infile] remotefile\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   if (argc != 2 && argc != 3) {
     std::fputs(kUsage, stderr);

@@ -2,8 +2,10 @@
 // what that returns.
 #include "kvdisplaypart.h"
 #include "kvhostmain.h"
+#include "kvstart.h"
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvSetModuleCallMain(KvDisplayPartModuleCallMain);
   return kvmain(argc, argv);
 }

@@ -3,10 +3,12 @@
 // side by side: a client that is slow to send holds up nobody else.
 #include "kvclient.h"
 #include "kvnetd.h"
+#include "kvstart.h"
 #include "kvsvcmain.h"
 #include "rpcserver.h"
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvDispatch = KvNetDispatch;
   KvServeSideBySide = 1;
   kelmain(argc, argv);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <forward_list>
 #include <fstream>
@@ -52,6 +53,26 @@ std::string daemonArgv0;
 int socketCounter = 0;
 // The rendezvous socket file that SIGTERM removes, fixed at start-up.
 char rendezvousPath[KV_PATH_BUF];
+// The folder of another name made for the user's sockets when /tmp/.kvsc-<uid> was
+// taken, which the daemon (and no child of it) removes when it ends.
+char passedOverFolder[PATH_MAX];
+pid_t daemonPid = 0;
+
+// Removes the passed-over folder and the sockets handed out in it.
+void removePassedOverFolder() {
+  if (!passedOverFolder[0] || getpid() != daemonPid) return;
+  if (DIR* d = opendir(passedOverFolder)) {
+    while (const dirent* e = readdir(d)) {
+      if (std::strncmp(e->d_name, "kvsc", 4) != 0) continue;
+      char path[PATH_MAX + 256];
+      std::snprintf(path, sizeof path, "%s/%s", passedOverFolder, e->d_name);
+      unlink(path);
+    }
+    closedir(d);
+  }
+  rmdir(passedOverFolder);
+  passedOverFolder[0] = 0;
+}
 
 struct SpawnEntry {
   volatile sig_atomic_t pid;
@@ -174,6 +195,7 @@ void kvnetToggleLogging(int) {
 void kvnetGracefulTerminate(int) {
   SafeLog("SIGTERM -- graceful termination\n", 0, false, "");
   unlink(rendezvousPath);
+  removePassedOverFolder();
   _exit(0);
 }
 
@@ -419,6 +441,7 @@ std::string rendezvousFolder() {
   std::string other = dir + "-XXXXXX";
   if (!mkdtemp(other.data())) FailErrno(errno, "kvnet: " + other);
   instead = other;
+  if (instead.size() < sizeof passedOverFolder) std::strcpy(passedOverFolder, instead.c_str());
   return instead;
 }
 
@@ -884,6 +907,16 @@ void KvNetStart(KelData args) {
   Install(SIGHUP, kvnetToggleLogging);
   Install(SIGTERM, kvnetGracefulTerminate);
   Install(SIGINT, kvnetInterrupted);
+  // The sockets' folder is settled here, once: the children that hand out socket
+  // paths then share it, rather than each making a folder of its own, and the
+  // daemon knows what to remove when it ends.
+  daemonPid = getpid();
+  std::atexit(removePassedOverFolder);
+  try {
+    rendezvousFolder();
+  } catch (...) {
+    // Said again to the first client that asks for a socket.
+  }
   daemonArgv0 = KvStrFromArray(args, 0);
   KvNetLog("Determine executables dir ...");
   char* dir = WhereAmI(daemonArgv0.c_str());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvstart.h"
 #include "kvusage.h"
 
 namespace {
@@ -47,6 +48,7 @@ int CompareVersions(const std::string& library, const std::string& wanted) {
 constexpr char kUsage[] = "Usage: libvercheck filename specname\n";
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvHelpExit(argc, argv, kUsage);
   if (argc < 3) {
     std::fputs(kUsage, stdout);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kvclient.h"
+#include "kvstart.h"
 #include "kvsvcmain.h"
 #include "ssrevdump.h"
 
@@ -44,6 +45,7 @@ KelData Dispatch(int code, KelData data, int* status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvProgramStart();
   KvDispatch = Dispatch;
   kelmain(argc, argv);
 }

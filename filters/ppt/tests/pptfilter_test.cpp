@@ -2340,6 +2340,27 @@ TEST(PptFilter, WalkMeetsEveryRecordInOrder) {
   ppt = nullptr;
 }
 
+// A drawing that cannot be written names the file and the system's reason, where
+// the run ended with the entry's status alone; nothing is left where it failed.
+TEST(PptFilter, AFailedWriteNamesTheFileAndTheReason) {
+  const fs::path ppt = deck("screen", "10in", "7.5in");
+  if (!fs::exists(ppt)) GTEST_SKIP() << "soffice wrote no deck";
+  const struct {
+    fs::path out;
+    std::string reason;
+  } cases[] = {
+      {scratch() / "none" / "o.kg", "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    const RunResult r = filter(ppt, c.out);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.out.string() + ": " + c.reason), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(scratch() / "none"));
+}
+
 }  // namespace
 
 namespace {

@@ -1625,7 +1625,7 @@ TEST_F(Gfx, FailedWriteLeavesNoFile) {
     SCOPED_TRACE(out);
     EXPECT_EQ(std::system(("cd " + dir + " && ulimit -f 8 && " + kBin + " -s " + kSuite +
                            " -i ppm -o ppm big.ppm " + out + " 2>err.txt").c_str()) >> 8, 1);
-    EXPECT_EQ(readFile(p("err.txt")), "Error writing PPM file " + out + "\n");
+    EXPECT_EQ(readFile(p("err.txt")), "Error writing PPM file " + out + ": File too large\n");
   }
   EXPECT_FALSE(exists(p("cut.ppm")));
   EXPECT_EQ(readFile(p("kept.ppm")), "earlier\n");

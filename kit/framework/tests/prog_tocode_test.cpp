@@ -58,6 +58,23 @@ TEST(Lister, BadSignatureWarnsAndListsAnyway) {
             "{Bramble Verdane Code File: out.txt}\n\nHELLO there\n{Bramble Code Ends}\n");
 }
 
+// A stream whose head is damaged (00 F0 02, a head cut to two bytes of its three)
+// begins as a stream does: it is listed with the warning, where it was refused as no
+// stream at all. A file of bytes no text has that does not begin so is still refused.
+TEST(Lister, ADamagedStreamHeadIsListedWithTheWarning) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), std::string("\x00\xF0\x02\x05\x00text\r", 10));
+  KitRun r = runKit("tocode", {"in.vif", "out.txt"}, d.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("tocode: WARNING: Bramble structure signature bad.\n"), std::string::npos);
+  EXPECT_EQ(readFile(d.file("out.txt")),
+            "{Bramble Verdane Code File: out.txt}\n\n{IPROGNUM = #5: VolksWriter}\ntext\n{CR$$$$$$}\n{Bramble Code Ends}\n");
+  writeFile(d.file("pic.bin"), std::string("P\x00\x01", 3));
+  r = runKit("tocode", {"pic.bin", "o.txt"}, d.path);
+  EXPECT_EQ(r.status, VD_ERR_TYPE);
+  EXPECT_FALSE(std::filesystem::exists(d.file("o.txt")));
+}
+
 TEST(Lister, DisplayTwoPrintsRecordPositions) {
   ScratchDir d;
   std::filesystem::copy_file(progData("examples.vif"), d.file("in.vif"));

@@ -87,7 +87,9 @@ TEST(Skeleton, ErrorsAndTheirReports) {
   ScratchDir d;
   ProgRun r = run(d, "", "missing out");
   EXPECT_EQ(r.status, VD_ERR_OPEN_SRC);
-  EXPECT_NE(r.err.find("Verdane error 2: source file could not be opened to read.\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Verdane error 2: source file could not be opened to read: missing: No such file or directory.\n"),
+            std::string::npos)
+      << r.err;
   writeFile(d.file("s"), "x");
   r = run(d, "'KIT_ACTION=error 30'", "s t");
   EXPECT_EQ(r.status, 30);

@@ -333,7 +333,8 @@ TEST(TowmfProg, StreamsWithoutGraphicsAndBadStreams) {
     int status;
     size_t sides;
   } cases[] = {
-      {"text only", VifStream().b(0xD6, 0).text("Hello\r").s, 0, 0},
+      // Nothing to write is said, and the run fails (24).
+      {"text only", VifStream().b(0xD6, 0).text("Hello\r").s, 24, 0},
       {"no stream head", std::string("\0\xF0\x02\x28", 4) + VifStream().frame(1000, 1000).endFrame().s.substr(4), 8, 0},
       {"not a stream", "plain text", 8, 0},
       {"empty", "", 8, 0},
@@ -349,6 +350,9 @@ TEST(TowmfProg, StreamsWithoutGraphicsAndBadStreams) {
     EXPECT_EQ(r.status, c.status) << c.name << r.out << r.err;
     EXPECT_EQ(sideFiles(d.path).size(), c.sides) << c.name;
     EXPECT_FALSE(fs::exists(d.file("out.doc"))) << c.name;
+    if (c.status == 24) {
+      EXPECT_NE(r.err.find("The stream holds no picture"), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -796,6 +796,10 @@ int OmfReadInput() {
     std::string text = "Names that files had already were passed over; the picture files written: " + writtenNames + ".\n";
     ReportLoss(text.c_str(), OutFileName);
   }
+  // A stream without a picture gives no file: the run says so and fails, where it
+  // ended as a conversion that wrote its target.
+  if (picturesWritten == 0 && omfLostPictures == 0 && ErrType == 0)
+    ReportLoss("The stream holds no picture: no picture file was written.\n", OutFileName);
   if (omfLostPictures && ErrType == 0) {
     fprintf(stderr, "towmf: %d picture file(s) could not be read and were left out\n", omfLostPictures);
     ReportError(VD_ERR_READ);

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kvsafefile.h"
@@ -42,6 +44,20 @@ protected:
                                                : "(not read)";
     return all;
   }
+  // What differs between two states of the folder: each file changed, added or gone.
+  static std::string changes(const std::map<std::string, std::string>& was,
+                             const std::map<std::string, std::string>& now) {
+    std::string what;
+    for (const auto& [name, bytes] : was) {
+      const auto it = now.find(name);
+      if (it == now.end()) what += name + " gone; ";
+      else if (it->second != bytes) what += name + " changed (" + std::to_string(bytes.size()) + " -> " +
+                                            std::to_string(it->second.size()) + " bytes); ";
+    }
+    for (const auto& [name, bytes] : now)
+      if (!was.count(name)) what += name + " added (" + std::to_string(bytes.size()) + " bytes); ";
+    return what;
+  }
   // The command run in the folder as an ordinary user (the superuser writes where
   // a user may not); status, standard output and error in *said.
   int inFiles(const std::string& cmd, std::string* said, bool asUser = true) {
@@ -52,9 +68,14 @@ protected:
       for (char c : cmd) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
       shell = "setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c " + quoted + "'";
     }
-    const int raw = std::system(("cd " + files + " && " + shell + " >" + log + " 2>&1 </dev/null").c_str());
+    // What it says goes through a pipe, which the file-size limit of the run does
+    // not reach; its status goes to a file of its own.
+    const std::string status = dir + "/status";
+    std::system(("cd " + files + " && { (" + shell + ") </dev/null 2>&1; echo $? >" + status + "; } | cat >" + log)
+                    .c_str());
     *said = Slurp(log);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string code = Slurp(status);
+    return code.empty() ? -1 : std::atoi(code.c_str());
   }
   void made(const std::string& cmd) {
     std::string said;
@@ -68,6 +89,7 @@ protected:
     fs::copy_file(files + "/doc.kw", files + "/tmpl.kw");
     fs::copy_file(std::string(KV_WORD_DATA) + "/pictures-png.png", files + "/pic.png");
     fs::copy_file(std::string(KV_XLS_DATA) + "/funcs195.xls", files + "/book.xls");
+    fs::copy_file(std::string(KV_WORD_DATA) + "/attrs.doc", files + "/attrs.doc");
     // A sheet of some size: its save passes the file-size limit below.
     std::string slk = "ID;PKV\n";
     for (int row = 1; row <= 200; ++row)
@@ -79,6 +101,12 @@ protected:
     for (int line = 1; line <= 300; ++line) text += "Line " + std::to_string(line) + " of a text longer than the limit.\n";
     std::ofstream(files + "/big.txt") << text;
     made(kBin + "/plaindoc big.txt big.kw");
+    made(kBin + "/gfxconv -s " + std::string(KV_GFXCONV_SUITE) + " -o kg pic.png pic.kg");
+    made(kBin + "/fromkv4 doc.kw doc.vif");
+    // A picture of noise, whose PNG passes the small disk below.
+    std::string noise = "P6\n200 200\n255\n";
+    for (int i = 0; i < 200 * 200 * 3; ++i) noise += char((i * 2654435761u) >> 24);
+    std::ofstream(files + "/noise.ppm", std::ios::binary) << noise;
     made(kBin + "/sheetimp -z -X" + kBin + "/sheets.strfl -a book.ks -s sheet.slk");
     for (const char* name : {"old.kw", "old.xml", "old.rtf", "old.html", "old.txt", "old.ks", "old.csv"}) old(name);
     std::ofstream(files + "/empty.dump").flush();
@@ -100,6 +128,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   const struct {
     std::string command;
     std::vector<std::string> said;  // pieces of what the program says
+    std::string report = "";        // the error file the run is asked for, which holds them too
   } rows[] = {
       // A missing input, or an option where a file is named.
       {B + "xmldoc missing.xml old.kw", {"missing.xml", enoent}},
@@ -160,14 +189,103 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {limit + call + "-save old.ks SS_GET_PAGE_SETUP@", {"old.ks", "File too large"}},
       {limit + words + "-v big.kw -A old.txt", {"old.txt", "File too large"}},
       {limit + words + "-v big.kw -A new.txt", {"new.txt", "File too large"}},
+      {limit + "DISPLAY=${DISPLAY:-:77} " + B + "msworddoc attrs.doc old.kw", {"old.kw", "File too large"}},
+      {limit + B + "sheetimp -z " + strfl + " -a old.ks -x book.xls", {"old.ks", "File too large"}},
+      {limit + B + "sheetimp -z " + strfl + " -a old.ks -s sheet.slk", {"old.ks", "File too large"}},
+      // A full disk: a small file system of its own, mounted in the folder.
+      {B + "sheetimp -z " + strfl + " -a full/old.ks -s sheet.slk", {"full/old.ks", "No space left on device"}},
+      {B + "sheetimp -z " + strfl + " -a full/old.ks -x book.xls -E err.txt",
+       {"full/old.ks", "No space left on device"}, "err.txt"},
+      {B + "sheetimp -z " + strfl + " -a full/new.ks -x book.xls", {"full/new.ks", "No space left on device"}},
+      {words + "-v big.kw -A full/old.txt", {"full/old.txt", "No space left on device"}},
+      {B + "gfxconv -s " + std::string(KV_GFXCONV_SUITE) + " -o png noise.ppm full/new.png",
+       {"full/new.png", "No space left on device"}},
+      // The kit's programs name the file and the system's reason with their error.
+      {B + "fromwp6 missing.wpd old.vif", {"missing.wpd", enoent}},
+      {B + "tokv4 " + std::string(300, 'x') + ".vif old.kw", {std::string(300, 'x') + ".vif", "File name too long"}},
+      {B + "towp6 doc.vif none/o.wp", {"none/o.wp", enoent}},
+      {B + "towp6 doc.vif full/new.wp", {"full/new.wp", "No space left on device"}},
+      {B + "toww6 doc.vif full/new.doc", {"full/new.doc", "No space left on device"}},
+      {B + "towmf doc.vif new.wmf", {"no picture"}},
   };
+  // A pipe or a FIFO as the input ({in}) of a reader that reads its start twice:
+  // refused by name, where the second read found nothing (an empty document) or
+  // waited for ever. The FIFO's writer gives up after a while when nothing opens it.
+  const std::string notRegular = kKvNotRegularFile, display = "env DISPLAY=${DISPLAY:-:77} ",
+                    gfx = B + "gfxconv -s " + std::string(KV_GFXCONV_SUITE) + " ";
+  const std::vector<std::pair<std::string, std::string>> pipes = {
+      {"doc.kw", B + "docxml {in} old.xml"},
+      {"doc.kw", B + "tokv {in} old.kw"},
+      {"doc.kw", display + B + "docrtf {in} old.rtf -s " + suite},
+      {"doc.kw", B + "dochtml {in} old.html"},
+      {"doc.kw", B + "docresave {in} old.kw"},
+      {"doc.kw", B + "plaindoc -o {in} old.txt"},
+      {"big.txt", B + "plaindoc -p {in} old.kw"},
+      {"big.txt", B + "plaindoc {in} old.kw"},
+      {"attrs.doc", display + B + "msworddoc {in} old.kw"},
+      {"attrs.doc", filter + "libkvmsw {in} old.kw"},
+      {"attrs.doc", B + "kvmainrun filter -nostatus libkvmsw {in} old.kw"},
+      {"doc.kw", words + "-v {in} -A old.txt"},
+      {"pic.kg", gfx + "-i kg -o png {in} old.png"},
+      {"book.ks", B + "sheetexp " + strfl + " -a{in} -Vold.csv"},
+      {"book.ks", B + "sheetexp " + strfl + " -a{in} -Vold.csv -E err.txt"},
+  };
+  std::vector<std::remove_cvref_t<decltype(rows[0])>> table(std::begin(rows), std::end(rows));
+  for (const auto& [file, command] : pipes) {
+    const auto with = [&](const std::string& name) {
+      std::string c = command;
+      c.replace(c.find("{in}"), 4, name);
+      return "timeout 20 " + c;
+    };
+    const std::string report = command.find("-E err.txt") != std::string::npos ? "err.txt" : "";
+    table.push_back({"cat " + file + " | " + with("/dev/stdin"), {"/dev/stdin", notRegular}, report});
+    // The writer opens the FIFO under its time limit, and holds none of the run's output.
+    table.push_back({"(timeout 3 sh -c \"cat " + file + " >fifo\" >/dev/null 2>&1 &); " + with("fifo"),
+                     {"fifo", notRegular}, report});
+  }
+  // Every program of the kit, found by the form its usage gives ("source [target"):
+  // a missing source; for those that read the kit's stream, a target in a folder
+  // that is not there and one on the full disk (towmf names its pictures itself).
+  for (const auto& entry : fs::directory_iterator(kBin)) {
+    const std::string name = entry.path().filename(), usage = dir + "/usage";
+    if (std::system((kBin + "/" + name + " --help >" + usage + " 2>&1 </dev/null").c_str()) < 0 ||
+        Slurp(usage).find(" [source [target") == std::string::npos)
+      continue;
+    // The code-page filters take the page as their option; the picture writers name
+    // files of their own beside the target.
+    const std::string option = name.rfind("cpage", 0) == 0 ? " 1 437" : "";
+    table.push_back({B + name + " missing.in old.out" + option, {"missing.in", enoent}});
+    if (name.rfind("from", 0) == 0 && name != "fromvif") continue;
+    table.push_back({B + name + " doc.vif none/o.out" + option, {"none/o.out", enoent}});
+    if (name != "towmf" && name != "towwmf" && name != "toiff")
+      table.push_back({B + name + " doc.vif full/new.out" + option, {"full/new.out", "No space left on device"}});
+  }
+  // Every target of sheetexp past the limit.
+  for (const char* target : {"-s", "-d", "-l", "-3", "-x5", "-x4", "-x3", "-r2", "-A", "-V"})
+    table.push_back({limit + B + "sheetexp " + strfl + " -a book.ks " + target + "old.ks", {"old.ks", "File too large"}});
+  table.push_back({B + "sheetexp " + strfl + " -a book.ks -x5full/old.ks", {"full/old.ks", "No space left on device"}});
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
   fs::rename(files, pristine);
+  const std::string full = files + "/full";
+  bool mounted = false;
+  const auto unmount = [&] {
+    if (mounted) umount(full.c_str());
+    mounted = false;
+  };
   const auto fresh = [&] {
+    unmount();
     fs::remove_all(files);
     fs::copy(pristine, files, fs::copy_options::recursive);
     std::ofstream(files + "/noread.xls") << "x";
+    // A named pipe, which a run may read once.
+    ASSERT_EQ(mkfifo((files + "/fifo").c_str(), 0666), 0);
+    fs::create_directory(full);
+    mounted = mount("tmpfs", full.c_str(), "tmpfs", 0, "size=8k") == 0;
+    if (mounted) {
+      old("full/old.ks");
+      old("full/old.txt");
+    }
     // The user's own files, as a user has them.
     if (geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
@@ -181,13 +299,26 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   };
   fresh();
   const std::map<std::string, std::string> before = contents();
-  for (const auto& row : rows) {
+  for (const auto& row : table) {
     std::string said;
     fresh();
     SCOPED_TRACE(row.command);
-    EXPECT_NE(inFiles(row.command, &said), 0) << said;
+    if (!mounted && row.command.find("full/") != std::string::npos) continue;  // not the superuser
+    const int status = inFiles(row.command, &said);
+    std::map<std::string, std::string> after = contents();
+    // A run asked for an error file (sheetexp -E) may end with 0 when the file holds
+    // its failure's code.
+    bool reported = false;
+    if (!row.report.empty()) {
+      reported = std::atoi(after[row.report].c_str()) != 0;
+      said += after[row.report];
+      after.erase(row.report);
+    }
+    if (!reported) {
+      EXPECT_NE(status, 0) << said;
+    }
     for (const std::string& piece : row.said) EXPECT_NE(said.find(piece), std::string::npos) << said;
-    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(changes(before, after), "");
   }
   // As one who may not write the folder, a save there fails the call and leaves
   // nothing behind.
@@ -198,7 +329,22 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     EXPECT_NE(inFiles(call + "-save locked/o.ks SS_GET_PAGE_SETUP@", &said), 0) << said;
     EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(files + "/locked"));
+    unmount();
   }
+}
+
+// The sheet saved under another name of its own file ("./book.ks") is saved, as it
+// is under its own name, where the second name found the file locked.
+TEST_F(Mistakes, ASaveToTheDocumentByAnotherNameRewritesIt) {
+  fs::copy_file(std::string(KV_XLS_DATA) + "/funcs195.xls", files + "/book.xls");
+  const std::string bin = kBin + "/";
+  made(bin + "sheetimp -z -X" + bin + "sheets.strfl -a book.ks -x book.xls");
+  for (const char* name : {"book.ks", "./book.ks", "../files/book.ks"}) {
+    std::string said;
+    EXPECT_EQ(inFiles(bin + "kvhost call -m libsheet -v book.ks -save " + name + " SS_GET_PAGE_SETUP@", &said, false), 0)
+        << name << "\n" << said;
+  }
+  EXPECT_NE(Slurp(files + "/book.ks").find("END SPREADSHEETS"), std::string::npos);
 }
 
 // An option written before the files is taken as the option it is, and the files

@@ -203,7 +203,7 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
   for (const char* option : {"-l", "-s"}) {
     r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option, "/dev/full"});
     EXPECT_EQ(r.status, 0) << option;
-    EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
+    EXPECT_EQ(ReadAll(dir / "err"), "28680\n/dev/full: No space left on device") << option;
   }
   // A target that cannot be made ends with 28680.
   r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-l", dir / "no/such/out.wk1"});

@@ -133,7 +133,7 @@ TEST(Revision2, TheProgramConvertsADocument) {
   r = RunProgram({Program("sheetexp"), std::string("-X") + KV_STRFL, "-E", dir / "err", "-a", dir / "in.ks", "-r2",
                   "/dev/full"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("28680\nNo space left on device", ReadAll(dir / "err"));
+  EXPECT_EQ("28680\n/dev/full: No space left on device", ReadAll(dir / "err"));
   // A target that cannot be made.
   r = RunProgram({Program("sheetexp"), std::string("-X") + KV_STRFL, "-E", dir / "err", "-a", dir / "in.ks", "-r2",
                   dir / "no/such/out.ks"});

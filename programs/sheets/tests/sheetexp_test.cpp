@@ -738,7 +738,7 @@ TEST(ExportProgram, AFullDiskLeavesTheTargetAsItWas) {
       RunResult r = RunProgram({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16 && exec \"$@\"", "sh", Bin(), Strfl(),
                                 "-E", dir / "err", "-a", dir / "in.ks", option + target});
       EXPECT_EQ(r.status, 0) << option << r.err;
-      EXPECT_EQ(ReadAll(dir / "err"), "28680\nFile too large") << option;
+      EXPECT_EQ(ReadAll(dir / "err"), "28680\n" + target + ": File too large") << option;
       std::vector<std::string> left;
       for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename());
       EXPECT_EQ(left, old ? std::vector<std::string>{"target"} : std::vector<std::string>{}) << option;

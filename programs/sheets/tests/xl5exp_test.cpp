@@ -432,7 +432,7 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
     EXPECT_NE(r.err.find("/proc/nope.xls: No such file or directory"), std::string::npos) << option << r.err;
     // A device that takes no bytes fails the write of each, the compound file's too.
     r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", std::string(option) + "/dev/full"});
-    EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
+    EXPECT_EQ(ReadAll(dir / "err"), "28680\n/dev/full: No space left on device") << option;
   }
   // Bad input ends with a status, never a crash: a 60-deep formula keeps its value and
   // is named, a long line and an unclosed quote end at the end of their line.

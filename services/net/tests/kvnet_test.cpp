@@ -463,9 +463,14 @@ TEST_F(KvNet, ASquattedSocketFolderIsPassedOver) {
   EXPECT_TRUE(Alive(service));
   EXPECT_TRUE(std::filesystem::is_empty(squatted));
   kill(service, SIGKILL);
-  kill(daemon, SIGKILL);
+  kill(daemon, SIGTERM);
   waitpid(service, nullptr, 0);
   waitpid(daemon, nullptr, 0);
+  // The daemon that ends removes the folder it made for itself, and makes one only.
+  int passedOver = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/tmp"))
+    if (e.path().string().rfind(squatted + "-", 0) == 0) ++passedOver;
+  EXPECT_EQ(passedOver, 0);
 
   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
   ASSERT_EQ(chown(runtime.c_str(), uid_t(std::stoul(user)), gid_t(std::stoul(user))), 0);
