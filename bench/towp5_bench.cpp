@@ -176,9 +176,10 @@ void compareGraphics(const std::string& bin, const std::string& dir) {
 
 }  // namespace
 
+// The bench is built once for each WordPerfect writer, named after it.
 const char kUsage[] =
-    "usage: towp5_bench [MB] [program directory]\n"
-    "  Speed of the WordPerfect 5 writer: towp5 and the Dedir-format writer tokv4 on\n"
+    "usage: " KV_WRITER "_bench [MB] [program directory]\n"
+    "  Speed of the WordPerfect writer " KV_WRITER ": it and the Dedir-format writer tokv4 on\n"
     "  the same generated intermediate stream in the same run, as whole processes.\n";
 
 int main(int argc, char** argv) {
