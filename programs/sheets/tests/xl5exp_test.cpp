@@ -26,6 +26,7 @@
 #include "sheetexp.h"
 #include "ssconvert.h"
 #include "stg.h"
+#include "strfl.h"
 #include "xl5fmt.h"
 #include "xl5model.h"
 #include "xlsform.h"
@@ -48,7 +49,9 @@ std::string folded(const std::string& line) {
 }
 
 // Reads the lines as a dump: records that read further lines take them from it.
+// A record that is reported (an object left out) takes its text from the message file.
 void readLines(const std::string& text) {
+  KvStrflName = KV_STRFL;
   InitializeSSEXP();
   HeadShFormList.clear();
   FILE* f = std::tmpfile();
