@@ -516,9 +516,13 @@ void pptStartMainMaster(GE* ge, CvtState* st) {
     pptApplySchemeInUse(ge, st);
   }
   // A main master after the first is read where the first was, in a page of its
-  // own that starts as the first one's; the template is put back at its end.
-  s.laterMaster = ge->tmpl && s.mainMastersRead++ > 0 && ppt->version != 7;
-  if (s.laterMaster) {
+  // own that starts as the first one's; the template is put back at its end. One
+  // inside a later master (a damaged deck) goes on in that master's page: holding
+  // the template again would hold the later page in its place and lose the first.
+  const bool inLater = s.laterMaster;
+  if (inLater) ++s.laterDepth;
+  s.laterMaster = inLater || (ge->tmpl && s.mainMastersRead++ > 0 && ppt->version != 7);
+  if (s.laterMaster && !inLater) {
     Template& t = *ge->tmpl;
     std::memcpy(static_cast<void*>(&s.held), &t, sizeof t);
     s.heldMasterBackground = s.masterBackground;
@@ -534,6 +538,11 @@ void pptStartMainMaster(GE* ge, CvtState* st) {
 
 void pptEndMainMaster(GE* ge, CvtState*) {
   pptScratch& s = scratch();
+  // The end of a master inside a later one: the later one goes on.
+  if (s.laterMaster && s.laterDepth > 0) {
+    --s.laterDepth;
+    return;
+  }
   s.mainMasterMode = false;
   if (s.laterMaster && ge->tmpl) {
     // The master read goes to the list by its id (one the masters' list does not

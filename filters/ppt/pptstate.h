@@ -223,6 +223,7 @@ struct pptScratch {
   std::vector<LaterMaster> laterMasters;
   int32_t mainMastersRead = 0;
   bool laterMaster = false;
+  int32_t laterDepth = 0;  // main masters open inside the later one being read
   Template held{};
   int32_t heldMasterBackground = -1;
   // PowerPoint 95: the styles of the last single atom, whether the shape is the

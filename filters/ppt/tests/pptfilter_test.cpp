@@ -1694,6 +1694,28 @@ TEST(PptFilter, FieldPlaceholders) {
             (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point", "Kept"}));
 }
 
+// A damaged deck whose main master holds main masters inside it, one in the
+// other: the first master keeps its shapes, where the innermost one took the
+// template held for the middle one and the first master's page was lost.
+TEST(PptFilter, MastersInsideAMasterLeaveTheFirstWhole) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::string box = rec(0x000F, 61444,
+                              rec(0, 61456, le({100, 2000, 3000, 2500}, 2)) +
+                                  rec(0x000F, 61453, rec(0, 3999, le({4}, 4)) + rec(0, 4000, chars("First master"))));
+  const std::string drawing = rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, box)));
+  std::string user;
+  const std::string document = outlineDeck(user, drawing + rec(0x000F, 1016, rec(0x000F, 1016, "")));
+  const fs::path in = scratch() / "nestedmasters.ppt", out = scratch() / "nestedmasters.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 1);
+  std::vector<std::string> masterTexts;
+  ReadDoc::texts(&doc.ge.tmpl->masters[0].group, masterTexts);
+  EXPECT_EQ(masterTexts, (std::vector<std::string>{"First master"}));
+}
+
 // The text box of the body placeholder of a one-slide outline deck read back;
 // null when the deck is not so.
 const TextboxData* outlineBody(const ReadDoc& doc) {
