@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "chart.h"
 #include "cvtstate.h"
@@ -91,7 +92,16 @@ double timeBuilds(GE* ge, Chart& c, int* made) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: chartbuild_bench [series [points]]\n"
+    "  Speed of building a category-value chart with createChart: 100 series of 50\n"
+    "  points each, as lines, as bars and as stacked bars, with axes, ticks, labels,\n"
+    "  grids and the legend; then the other kinds: value-value lines with linear\n"
+    "  trends, 3-D bars and stacked bars, strata, histogram classes and high-low marks\n"
+    "  of as many series, and a pie of as many slices, flat and in 3-D.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int seriesCount = argc > 1 ? std::atoi(argv[1]) : 100;
   const int pointCount = argc > 2 ? std::atoi(argv[2]) : 50;
   if (seriesCount < 1 || pointCount < 1) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "chart.h"
 #include "chartkel.h"
@@ -50,7 +51,14 @@ Chart* addChart(GE* ge, int series, int points) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: chartkel_bench [series [points]]\n"
+    "  Speed of a chart's macro arrays: the series arrays of a chart of 100 series of\n"
+    "  1,000 points written and read back into a second chart, beside deep copies of\n"
+    "  the same arrays (KvCopyData) in the same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int seriesCount = argc > 1 ? std::atoi(argv[1]) : 100;
   const int pointCount = argc > 2 ? std::atoi(argv[2]) : 1000;
   if (seriesCount < 1 || pointCount < 1) {

@@ -11,12 +11,21 @@
 #include <cstring>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "chart.h"
 #include "gedoc.h"
 #include "geshell.h"
 
+const char kUsage[] =
+    "usage: chartrange_bench [series [points]]\n"
+    "  Speed of a chart's axis ranges and value-to-page mapping: the range pass of a\n"
+    "  cat-val chart of 100 line series of 1,000 points each and the page position of\n"
+    "  every point on both axes, beside a plain loop finding the minimum and maximum of\n"
+    "  the same values in the same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int seriesCount = argc > 1 ? std::atoi(argv[1]) : 100;
   const int pointCount = argc > 2 ? std::atoi(argv[2]) : 1000;
   if (seriesCount < 1 || pointCount < 1) {

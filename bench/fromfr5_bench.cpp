@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "benchargs.h"
 #include "mif_test_util.h"
 #include "processtime.h"
 
@@ -223,7 +224,17 @@ long measure(const std::string& bin, const std::string& dir, size_t mb, int* sta
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromfr5_bench [MB] [program directory]\n"
+    "  Speed of fromfr5 on a large generated MIF document, beside cat of the same file\n"
+    "  in the same run: whole processes, the best of three wall times, the ratio\n"
+    "  fromfr5 / cat copying the document to a file (the aim is at most 20; the ratio\n"
+    "  to cat to /dev/null is shown beside it) and the peak resident memory, at the\n"
+    "  size asked for and at half of it (the aim: memory that does not grow with the\n"
+    "  document).\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   return RunTwoSizes(argc, argv, KV_BIN_DIR, "fromfr5bench", [](const std::string& bin, const std::string& dir, size_t mb,
                                                      int* status) {
     return measure(std::filesystem::absolute(bin).string(), dir, mb, status);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -88,7 +89,15 @@ void measure(const std::string& bin, const std::string& dir, const char* kind, s
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromkv4_bench [MB] [program directory] [work directory]\n"
+    "  Speed of the Dedir-format reader fromkv4 on generated Dedir documents, one of\n"
+    "  plain paragraphs and one of tables, measured as whole processes beside cat of\n"
+    "  the same file and docresave (the document library reading and saving it) in the\n"
+    "  same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 3);
   size_t mb = argc > 1 ? size_t(atol(argv[1])) : 20;
   std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
   char tmpl[] = "/tmp/fromkv4benchXXXXXX";

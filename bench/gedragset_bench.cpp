@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gecreate.h"
@@ -58,7 +59,15 @@ double seconds(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: gedragset_bench [things] [marked] [picture.xwd]\n"
+    "  Speed of a drag of a large selection in a window: a page of 10,000 filled\n"
+    "  things, 1,000 of them marked, dragged by the pointer tool's edit function (the\n"
+    "  press, 100 motions that move the one outline box standing for the set, and the\n"
+    "  release that moves the set as one undo step and repaints).\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 3);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int marked = argc > 2 ? std::atoi(argv[2]) : 1000;
   GE* ge = grMainInit(61, 0, 1);

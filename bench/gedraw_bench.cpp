@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "benchargs.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gedraw.h"
@@ -61,7 +62,15 @@ double best(int runs, const std::function<void()>& f) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: gedraw_bench [things]\n"
+    "  Speed of the screen redraw of a graphic: a page of 10,000 things (filled\n"
+    "  rectangles and four-point polylines) drawn with drawScreen into a window, beside\n"
+    "  the same shapes drawn straight with gdk_draw_rectangle and gdk_draw_polygon into\n"
+    "  the same window in the same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
   GE* ge = grMainInit(61, 0, 1);
   initGE(ge, 1);

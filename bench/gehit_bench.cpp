@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
@@ -59,7 +60,17 @@ thing* boxHit(GroupData* g, Point p) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: gehit_bench [things]\n"
+    "  Speed of the pointer's hit search and of area selection on a page of 10,000\n"
+    "  mixed things (filled and unfilled rectangles, ellipses, polylines and lines):\n"
+    "  the search of the topmost thing under each of 1,000 points (the broad box test,\n"
+    "  then the exact outline and inside tests) beside a plain loop over the things'\n"
+    "  boxes at the same points, and an area selection of all beside that loop and one\n"
+    "  pass of it, in the same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
   GE* ge = grMainInit(61, 0, 1);
   initGE(ge, 1);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
@@ -22,7 +23,15 @@
 #include "gewindow.h"
 #include "kvinset.h"
 
+const char kUsage[] =
+    "usage: geinset_bench [things]\n"
+    "  Speed of drawing a page as an inset into an off-screen image beside drawing the\n"
+    "  same page straight into its window (drawScreen), in the same run on the display\n"
+    "  $DISPLAY names: a page of 1,000 filled rectangles, the best of five of twenty\n"
+    "  draws each, and the ratio (target: at most 1.5).\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int things = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
   GE* ge = grMainInit(81, 0, 1);
   initGE(ge, 1);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gecreate.h"
@@ -78,7 +79,17 @@ thing* filledRect(GE* ge, int i) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: geloop_bench [motions] [pixels.ppm]\n"
+    "  Speed of the graphics window's drag: 10,000 pointer motions of a rectangle drag\n"
+    "  put into the GDK queue and handled through geKernel (the band erased and drawn\n"
+    "  at each) against erasing and drawing the same exclusive-or rectangles with\n"
+    "  gdk_draw_rectangle in the same window and run (target: at most 3 times, under 1\n"
+    "  ms a motion); and zoom to fit with the redraw of a page of 10,000 things against\n"
+    "  drawScreen alone (target: at most 1.2 times).\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int motions = argc > 1 ? std::atoi(argv[1]) : 10000;
   GE* ge = nullptr;
   if (GrCreateMainGFX(&ge) != 0 || !ge) return 1;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
@@ -24,7 +25,15 @@
 #include "grmacro.h"
 #include "kvtext.h"
 
+const char kUsage[] =
+    "usage: geoutline_bench [slides]\n"
+    "  Speed of the outline view: a presentation of 100 slides, each a title and three\n"
+    "  list paragraphs, built as the outline view (segments, the outline text laid out,\n"
+    "  the markers made and placed), beside the same outline text laid out by the text\n"
+    "  engine alone, in the same run, in turns.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int slides = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   if (!startTestFontLayer()) return 1;
   GE* ge = grMainInit(82, 0, 1);

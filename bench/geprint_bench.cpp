@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gedevice.h"
@@ -37,7 +38,15 @@ Point corner(int i, int k) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: geprint_bench [pages] [things a page]\n"
+    "  Speed of printing a graphic into the host's print stream: 100 pages of 1,000\n"
+    "  things (filled rectangles and four-point polylines) drawn by the print job's\n"
+    "  drawing, beside the same polyline records written straight with the stream\n"
+    "  writer, in the same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const int things = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
   geInstallDevice(KvGdkDevice());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gedevice.h"
@@ -26,7 +27,15 @@
 #include "kvprint.h"
 #include "kvgrdevice.h"
 
+const char kUsage[] =
+    "usage: gesorter_bench [slides] [things a slide]\n"
+    "  Speed of the slide sorter: 100 slides of 40 things each drawn as the sorter's\n"
+    "  miniatures (each with its slide number), beside the same pages drawn at the\n"
+    "  miniatures' zoom into the same boxes without the sorter, in the same run, into\n"
+    "  the print stream's device.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int slides = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const int things = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
   if (!startTestFontLayer()) return 1;

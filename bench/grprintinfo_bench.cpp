@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
@@ -42,7 +43,15 @@ KelData setUp(double width, double height) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: grprintinfo_bench [things]\n"
+    "  Speed of fitting a drawing onto a new page: the page set-up function changing a\n"
+    "  page of 8500 x 11000 to 8264 x 11694 and back, stretching 10,000 rectangles each\n"
+    "  time (with its undo step), beside a plain loop that moves the same rectangles by\n"
+    "  the same transform with updatePart in the same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
   if (count < 1) {
     std::fprintf(stderr, "usage: grprintinfo_bench [things]\n");

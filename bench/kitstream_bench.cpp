@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -99,7 +100,15 @@ void measure(const std::string& bin, const std::string& dir, size_t bytes) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: kitstream_bench [MB] [program directory] [work directory]\n"
+    "  Speed of the conversion kit's programs on a large generated intermediate stream,\n"
+    "  measured as whole processes beside `cat` of the same file in the same run:\n"
+    "  `fromvif` (a copy of the stream), `tocode` (its listing) and the chain\n"
+    "  `convdriver -im fromvif -om tokv4` (a Dedir document).\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 3);
   size_t mb = argc > 1 ? size_t(atol(argv[1])) : 52;
   // The programs run in the work directory: their directory made absolute.
   std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();

@@ -17,12 +17,22 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "flatdeck.h"
 #include "processtime.h"
 
 namespace fs = std::filesystem;
 
+const char kUsage[] =
+    "usage: kvppt_bench [slides] [work directory]\n"
+    "  Speed of the presentation filter on a deck LibreOffice writes from a flat\n"
+    "  presentation of many slides (title, three bullets on two levels, notes, a\n"
+    "  rectangle, an ellipse and a PNG picture, the same on every slide): the filter\n"
+    "  run as the host runs it (kvhost filter) beside soffice converting the same deck\n"
+    "  to its own format, and beside catppt reading its text, in one run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int slides = argc > 1 ? std::atoi(argv[1]) : 300;
   const bool keep = argc > 2;
   const fs::path dir = keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("pptbench" + std::to_string(getpid()));

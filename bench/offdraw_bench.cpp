@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +96,15 @@ void writeDeck(const fs::path& file, const std::string& b64, int slides) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: offdraw_bench [work directory]\n"
+    "  Speed of the two filters on drawings, pictures and charts: a workbook of 50\n"
+    "  charts, 200 shapes and 20 pictures, and a 100-slide presentation with a picture,\n"
+    "  a rectangle and an ellipse on every slide, both written by LibreOffice from flat\n"
+    "  files made here.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const bool keep = argc > 1;
   const fs::path dir = keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("offdrawbench" + std::to_string(getpid()));
   fs::create_directories(dir);

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchargs.h"
 #include "benchcsv.h"
 #include "processtime.h"
 
@@ -359,7 +360,20 @@ void presentations(const fs::path& dir) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: officepeers_bench [work directory [workbooks|documents|reports|presentations]]\n"
+    "  Processor time and peak memory of the three Office filters (kvhost filter with\n"
+    "  libkvxls, libkvmsw, libkvppt) and of sheetimp -x, each beside a peer run on the\n"
+    "  same file in the same run: xls2csv (the processor-time target: at most 1x) for\n"
+    "  workbooks that ssconvert makes of 120,000 and 240,000 generated cells (values, a\n"
+    "  formula every tenth cell) and for a workbook soffice makes of 130,000 cells with\n"
+    "  26,000 formulas (sums, arithmetic, IF with text results, date + 30) and 6,500\n"
+    "  dates; antiword (at most 1x) for Word documents soffice makes of 20,000 and\n"
+    "  40,000 paragraphs and of a report of headings, tables, pictures and footnotes at\n"
+    "  two sizes; catppt for presentations soffice makes of 200 and 400 slides.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const bool keep = argc > 1;
   const fs::path dir = keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("officepeers" + std::to_string(getpid()));
   fs::create_directories(dir);

@@ -8,10 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "benchargs.h"
 #include "corbaobj.h"
 #include "peers.h"
 
+const char kUsage[] =
+    "usage: orbcalls_bench [calls]\n"
+    "  Synchronous calls per second through the broker, beside omniORB's own C++ client\n"
+    "  making the same calls in the same run: 10,000 calls of an operation with a long\n"
+    "  and a string argument and a long result, to the omniORB test server on loopback.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int calls = argc > 1 ? std::atoi(argv[1]) : 10000;
   EchoServer server;
   if (server.echo.empty()) {

@@ -11,11 +11,21 @@
 #include <memory>
 #include <string>
 
+#include "benchargs.h"
 #include "corbaobj.h"
 #include "kvcorbahost.h"
 #include "peers.h"
 
+const char kUsage[] =
+    "usage: orbext_bench [calls]\n"
+    "  Calls of a remote add(long, long) through the CORBA module's entry point, as a\n"
+    "  macro makes them (argument conversion from macro values, the type lists of the\n"
+    "  interface information, the reply converted back), beside the same calls made\n"
+    "  with the broker's requests directly, in the same run against the omniORB test\n"
+    "  server on loopback, the two taking turns in blocks of 500.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 1);
   const int calls = argc > 1 ? std::atoi(argv[1]) : 10000;
   IrServer ir(true);
   const std::string repository = ir.repository;

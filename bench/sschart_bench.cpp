@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "builtins.h"
 #include "cellput.h"
@@ -32,7 +33,16 @@ std::string colName(int c) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: sschart_bench [series [points]]\n"
+    "  Speed of a sheet chart's refresh: one cell of a data group of 100 series of\n"
+    "  1,000 points changes, the sheet recalculates and the group's chart-part record\n"
+    "  is built and handed to the chart of a graphic of the real graphics module;\n"
+    "  beside a plain loop reading the same 100,000 cells with ssGetCellValue in the\n"
+    "  same run.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int series = argc > 1 ? std::atoi(argv[1]) : 100, points = argc > 2 ? std::atoi(argv[2]) : 1000;
   if (series < 1 || series > 700 || points < 1 || points > 30000) {
     std::fprintf(stderr, "usage: sschart_bench [series [points]]\n");

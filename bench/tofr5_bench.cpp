@@ -19,6 +19,7 @@
 #include <utility>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -168,7 +169,16 @@ void measureFrames(const std::string& bin, int* status) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: tofr5_bench [MB] [program directory]\n"
+    "  Speed of the MIF writers tofr5 and tofr on a large generated stream, each beside\n"
+    "  cat of the MIF file it writes, in the same run: whole processes, the best of\n"
+    "  three wall times, the ratio writer / cat (the aim is at most 20) and the peak\n"
+    "  resident memory, at the size asked for and at half of it (the aim: memory that\n"
+    "  does not grow with the document).\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   int status = RunTwoSizes(argc, argv, KV_BIN_DIR, "tofr5bench", [](const std::string& bin, const std::string& dir,
                                                                    size_t mb, int* status) {
     return measure(std::filesystem::absolute(bin).string(), dir, mb, status);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 #include "vifrecords.h"
 
@@ -93,7 +94,15 @@ double best(const std::vector<std::string>& argv, const std::string& dir, const 
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: toil5_bench [MB] [program directory]\n"
+    "  Speed of the Interleaf writers: toil5 and toil on one generated stream of about\n"
+    "  50 MB (paragraphs with attribute, font and tab changes, tables, footnotes, and a\n"
+    "  frame with shapes every page), each beside cat of its own output in the same\n"
+    "  run, as whole processes.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 3);
   if (argc > 2 && std::string(argv[1]) == "make") {
     makeStream(argv[2], size_t(argc > 3 ? atol(argv[3]) : 50) << 20);
     return 0;

@@ -18,10 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 
 #ifndef KV_BENCH_WRITERS
 #define KV_BENCH_WRITERS "toww6"
+#define KV_BENCH_NAME "toww6_bench"
+#endif
+#ifndef KV_BENCH_NAME
+#define KV_BENCH_NAME "olderwriters_bench"
 #endif
 
 extern char** environ;
@@ -107,7 +112,17 @@ bool run(const std::vector<std::string>& argv, const std::string& stdoutTo) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: " KV_BENCH_NAME " [MB] [program directory]\n"
+    "       " KV_BENCH_NAME " make FILE [MB] writes the stream only.\n"
+    "  Speed of the word-processor writers: each writer of the build (toww6, or as\n"
+    "  olderwriters_bench toww2 and the other older formats' writers) on one generated\n"
+    "  stream of about 20 MB (paragraphs with attribute, font and tab changes, a table\n"
+    "  and a footnote every page), beside cat of its output in the same run, as whole\n"
+    "  processes.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 3);
   if (argc > 2 && std::string(argv[1]) == "make") {  // the stream only
     makeStream(argv[2], size_t(argc > 3 ? atol(argv[3]) : 20) << 20);
     return 0;

@@ -14,12 +14,21 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "benchcsv.h"
 #include "processtime.h"
 
 namespace fs = std::filesystem;
 
+const char kUsage[] =
+    "usage: xlsfilter_bench [rows] [work directory]\n"
+    "  Speed of the Excel filter on two 100,000-cell BIFF8 workbooks made by ssconvert:\n"
+    "  one of numbers, strings and a formula in every tenth cell, and one in which\n"
+    "  every cell is a formula with a function, a reference to another sheet and a\n"
+    "  name.\n";
+
 int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 2);
   const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
   const bool keep = argc > 2;
   const fs::path dir = keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("xlsbench" + std::to_string(getpid()));
