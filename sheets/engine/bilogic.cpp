@@ -352,6 +352,7 @@ const CellObj* referencedCell(SSX* ctx) {
 // Reads the one argument as a cell reference: false, with its status passed on, when
 // it is none.
 bool referencedArg(SSX* ctx, int16_t* status, const CellObj** cell) {
+  ctx->arg.flatten = 0;   // a range is no cell: it is not walked into
   double v;
   int s = getArg(ctx, &v);
   if (s != ARG_ADDRESS) {

@@ -311,6 +311,9 @@ TEST_F(BuiltinFormulas, Logical) {
       {"=ISNA(A1)", N(0)},
       {"=ISBLANK(E2)", N(1)},
       {"=ISBLANK(A1)", N(0)},
+      {"=ISBLANK(A1..A3)", S(ERROR)},   // a range is for an array formula
+      {"=ISNA(F1..F2)", S(ERROR)},
+      {"=ISNUMBER(E2)", N(0)},           // an empty cell is no number
       {"=VALUE(\"+12\")", N(12)},
       {"=VALUE(\"true\")", N(1)},
       {"=VALUE(\"abc\")", S(ERROR)},
