@@ -14,7 +14,10 @@
 // peak memory) and LibreOffice opening the same Word file and writing it as PDF (its
 // time and peak memory), in the same run. Prints the pages, the times, our time a
 // page (the same from size to size when the pagination grows with the pages) and the
-// ratios ours / LibreOffice, none where a run failed.
+// ratios ours / LibreOffice, none where a run failed. The ratios set whole
+// processes from the same Word file side by side: the Word filter (kvhost filter,
+// timed once) and then the window to its last page laid out, or then batch print,
+// against soffice from the .doc to its PDF.
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -239,12 +242,15 @@ int main(int argc, char** argv) {
                                  name + ".doc"}, "", "/dev/null", true);
     std::printf("%2dx: %d pages; window: shown %.2f s, last page laid out %.2f s (%.2f ms a page, task %.2f s), "
                 "Page Down at %.2f s drawn from %.3f s to %.3f s, a second later %.3f to %.3f s%s; batch print %.2f s, %.0f MiB (status %d); "
-                "soffice .doc to PDF %.2f s, %.0f MiB (status %d); ratio window / soffice %s, print memory / "
-                "soffice %s\n",
+                "soffice .doc to PDF %.2f s, %.0f MiB (status %d); from the same Word file, Word filter %.2f s + window / "
+                "soffice %s, filter + batch print / soffice %s, print memory / soffice %s\n",
                 times, pages, w.shown, w.laidOut, pages ? 1000 * w.laidOut / pages : 0.0, w.cpu, w.atOnce, w.answeredAtOnce, w.pageDownAtOnce, w.answered, w.pageDown,
                 w.moved ? "" : " (the window did not move)", print.seconds, print.peakKb / 1024.0, print.status,
-                peer.seconds, peer.peakKb / 1024.0, peer.status,
-                RatioText(w.laidOut, w.laidOut < 0 ? 1 : 0, peer.seconds, peer.status, "the window", "soffice").c_str(),
+                peer.seconds, peer.peakKb / 1024.0, peer.status, filtered.seconds,
+                RatioText(filtered.seconds + w.laidOut, w.laidOut < 0 ? 1 : 0, peer.seconds, peer.status, "the window",
+                          "soffice").c_str(),
+                RatioText(filtered.seconds + print.seconds, print.status, peer.seconds, peer.status, "batch print",
+                          "soffice").c_str(),
                 RatioText(double(print.peakKb), print.status, double(peer.peakKb), peer.status, "batch print",
                           "soffice").c_str());
     std::fflush(stdout);
