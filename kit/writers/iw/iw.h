@@ -211,12 +211,14 @@ inline void NoteTypeChange(bool face = true) {
   S.FaceMayDiffer = S.FaceMayDiffer || face;
   S.SizeOrAttrOnly = false;
 }
-// The line's position moved on by a stream's amount: held within a measure far
-// past any page either way, so that damaged numbers never overflow the sum.
-inline constexpr int64_t kHposMost = int64_t(1) << 24;
+// A measure in twips, far past any page either way: the stream's measures and
+// the line's position are held within it, so that the sums and differences the
+// writer makes of a few of them (damaged numbers too) stay in an int.
+inline constexpr int64_t kMeasureMost = int64_t(1) << 24;
+inline int32_t BoundedMeasure(int64_t v) { return int32_t(std::clamp(v, -kMeasureMost, kMeasureMost)); }
+// The line's position moved on by a stream's amount.
 inline void MoveHpos(int64_t by) {
-  const int64_t at = int64_t(S.misc.hpos) + std::clamp(by, -4 * kHposMost, 4 * kHposMost);
-  S.misc.hpos = int32_t(std::clamp(at, -kHposMost, kHposMost));
+  S.misc.hpos = BoundedMeasure(int64_t(S.misc.hpos) + std::clamp(by, -4 * kMeasureMost, 4 * kMeasureMost));
 }
 // The pending type's size or attributes were set, and nothing else.
 inline void NoteSizeOrAttr() {

@@ -269,14 +269,14 @@ void putTabs(int32_t target) {
 }  // namespace
 
 int32_t SetTwipsValue(int unit) {
-  int32_t v = LControl;
+  const int64_t v = LControl;
   switch (unit) {
     case 0:
-    case 9: return int32_t(BControl) * S.ColSize;
-    case 1: return int32_t(int64_t(v) * 12 / 5);
-    case 2: return int32_t(int64_t(v) * 1440 / 1000);
-    case 7: return v;
-    case 12: return int32_t(int64_t(v) * 6 / 5);
+    case 9: return BoundedMeasure(int64_t(BControl) * S.ColSize);
+    case 1: return BoundedMeasure(v * 12 / 5);
+    case 2: return BoundedMeasure(v * 1440 / 1000);
+    case 7: return BoundedMeasure(v);
+    case 12: return BoundedMeasure(v * 6 / 5);
     default: return 0;
   }
 }
