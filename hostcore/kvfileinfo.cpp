@@ -10,6 +10,7 @@
 #include "kvhostsvc.h"
 #include "kvlinkmacros.h"
 #include "kvlinks.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -83,7 +84,9 @@ int KvDecryptBuffer(char* buffer, int length, int) {
 }
 
 int KvRecognizeDocType(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  // Told from its start, which its reader then reads again: a pipe or a FIFO is of
+  // no kind here (its reader refuses it by name), and is not opened.
+  FILE* f = path && !KvInputRefusal(path, true) ? std::fopen(path, "rb") : nullptr;
   if (!f) return -1;
   char head[4096];
   const size_t n = std::fread(head, 1, sizeof head, f);

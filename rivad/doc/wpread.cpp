@@ -474,7 +474,8 @@ int WpCanReadFile(const char* path) {
 int WpLockFile(WPX*, WpReadInfo* info, const char* path) {
   if (info->fileLocked && info->lockedPath == path) return 0;
   struct stat st;
-  if (stat(path, &st) != 0) return 0;
+  // Only a regular file is locked: opening a FIFO to lock it would wait for a writer.
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   if (int status = AFTaskLockFile(path)) return status;
   giveUpLock(info);
   info->lockedPath = path;

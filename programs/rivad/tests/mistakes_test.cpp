@@ -209,8 +209,8 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {B + "towmf doc.vif new.wmf", {"no picture"}},
   };
   // A pipe or a FIFO as the input ({in}) of a reader that reads its start twice:
-  // refused by name, where the second read found nothing (an empty document) or
-  // waited for ever. The FIFO's writer gives up after a while when nothing opens it.
+  // refused by name, without being opened, where the second read found nothing (an
+  // empty document) or waited for ever.
   const std::string notRegular = kKvNotRegularFile, display = "env DISPLAY=${DISPLAY:-:77} ",
                     gfx = B + "gfxconv -s " + std::string(KV_GFXCONV_SUITE) + " ";
   const std::vector<std::pair<std::string, std::string>> pipes = {
@@ -239,9 +239,8 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     };
     const std::string report = command.find("-E err.txt") != std::string::npos ? "err.txt" : "";
     table.push_back({"cat " + file + " | " + with("/dev/stdin"), {"/dev/stdin", notRegular}, report});
-    // The writer opens the FIFO under its time limit, and holds none of the run's output.
-    table.push_back({"(timeout 3 sh -c \"cat " + file + " >fifo\" >/dev/null 2>&1 &); " + with("fifo"),
-                     {"fifo", notRegular}, report});
+    // The FIFO has no writer: a run that opens it waits until its time limit.
+    table.push_back({with("fifo"), {"fifo", notRegular}, report});
   }
   // Every program of the kit, found by the form its usage gives ("source [target"):
   // a missing source; for those that read the kit's stream, a target in a folder
