@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <forward_list>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,17 +58,26 @@ char rendezvousPath[KV_PATH_BUF];
 char passedOverFolder[PATH_MAX];
 pid_t daemonPid = 0;
 
-// Removes the passed-over folder and the sockets handed out in it.
+// Removes the passed-over folder and the sockets handed out in it. The SIGTERM
+// handler calls it, so it makes only calls a handler may make: the folder's
+// entries are read by the system call into a buffer of its own, where opendir
+// would allocate (and hang a daemon that the signal caught inside malloc).
 void removePassedOverFolder() {
   if (!passedOverFolder[0] || getpid() != daemonPid) return;
-  if (DIR* d = opendir(passedOverFolder)) {
-    while (const dirent* e = readdir(d)) {
-      if (std::strncmp(e->d_name, "kvsc", 4) != 0) continue;
-      char path[PATH_MAX + 256];
-      std::snprintf(path, sizeof path, "%s/%s", passedOverFolder, e->d_name);
-      unlink(path);
-    }
-    closedir(d);
+  const int dir = open(passedOverFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    alignas(8) char entries[4096];
+    long n;
+    while ((n = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0)
+      for (long at = 0; at < n;) {
+        // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+        unsigned short length;
+        std::memcpy(&length, entries + at + 16, sizeof length);
+        const char* name = entries + at + 19;
+        if (std::strncmp(name, "kvsc", 4) == 0) unlinkat(dir, name, 0);
+        at += length ? length : n;
+      }
+    close(dir);
   }
   rmdir(passedOverFolder);
   passedOverFolder[0] = 0;
