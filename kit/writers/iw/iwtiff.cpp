@@ -249,7 +249,7 @@ int ReadVIFRaster(bool& frameEnded) {
         if (specials == 3) R.RasterID = int16_t(LControl);
         if (specials == 4) R.RasterFormat = int16_t(LControl);
         break;
-      case GRTHICK: R.LineWidth = int32_t(LControl) * 5 / 12; break;
+      case GRTHICK: R.LineWidth = int(int64_t(int32_t(LControl)) * 5 / 12); break;  // 5/12 of any width fits
       case FRAMPROP:
         raster = BControl == 2;
         if (raster) sawRaster = true;

@@ -336,7 +336,8 @@ void PutTab(int kind) {
     PutWord();
   } else {
     PutChar(' ');
-    W.OPos = start / W.TabColWid + 1;
+    // A damaged stream can restore margins it never saved, whose tab width is 0.
+    W.OPos = start / std::max(1, W.TabColWid) + 1;
   }
 }
 
