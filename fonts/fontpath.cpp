@@ -23,13 +23,35 @@ bool IsFpe(const FmgElement* e) { return e && e->kind == kFmgElementKind; }
 
 std::string InDir(const FmgElement* fpe, const std::string& name) { return fpe->path + "/" + name; }
 
-// Lines of at most 499 characters, without their newline.
-bool ReadLine(FILE* f, std::string* line) {
-  char buf[500];
-  if (!std::fgets(buf, sizeof buf, f)) return false;
-  *line = buf;
-  if (!line->empty() && line->back() == '\n') line->pop_back();
+// The longest line the element's files hold, without its newline.
+constexpr size_t kMaxLine = 499;
+
+// A line of one of the element's files, read to its newline whatever its length (its
+// first 499 characters kept), and why it is to be passed over, if it is.
+struct Line {
+  std::string text;
+  const char* fault = nullptr;
+};
+
+// The next line, numbered from 1; false at the end of the file.
+bool ReadLine(FILE* f, Line* line, int* number) {
+  line->text.clear();
+  line->fault = nullptr;
+  int c = std::getc(f);
+  if (c == EOF) return false;
+  ++*number;
+  size_t length = 0;
+  for (; c != EOF && c != '\n'; c = std::getc(f), ++length) {
+    if (length < kMaxLine) line->text += char(c);
+    if (c == 0) line->fault = "it holds a zero octet";
+  }
+  if (length > kMaxLine) line->fault = "it is longer than 499 characters";
   return true;
+}
+
+// One bad line costs only itself: it is named, and the rest of the file is read.
+void PassOver(const std::string& file, int number, const char* why) {
+  fmg_problem("%s: line %d is passed over: %s.\n", file.c_str(), number, why);
 }
 
 size_t SkipBlanks(const std::string& s, size_t at) {
@@ -152,17 +174,32 @@ bool fpe_load(FmgElement* fpe) {
   if (!IsFpe(fpe)) return false;
   fpe->flags |= kFpeLoading;
   bool ok = true;
-  if (FILE* f = std::fopen(InDir(fpe, kFpeCatalogueFile).c_str(), "r")) {
+  const std::string catalogueFile = InDir(fpe, kFpeCatalogueFile);
+  if (FILE* f = std::fopen(catalogueFile.c_str(), "r")) {
     FmgCatalogue* current = nullptr;
     bool current_active = false;
-    for (std::string line; ReadLine(f, &line);) {
+    // The fonts of a catalogue whose own line was passed over go with it, rather
+    // than into the catalogue before it.
+    bool current_passed_over = false;
+    Line read;
+    for (int number = 0; ReadLine(f, &read, &number);) {
+      const std::string& line = read.text;
       if (line.empty()) continue;
       const char kind = line[0];
+      if (read.fault) {
+        PassOver(catalogueFile, number, read.fault);
+        if (kind == 'C') {
+          current = nullptr;
+          current_passed_over = true;
+        }
+        continue;
+      }
       const bool active = line.size() > 1 && line[1] == '*';
       if (kind == 'C') {
         const std::string name = line.size() > 3 ? line.substr(SkipBlanks(line, 3)) : "";
         current = cat_create(fpe, name.c_str(), active);
         current_active = active;
+        current_passed_over = false;
       } else if (kind == 'D' || kind == 'N') {
         std::string file, xlfd;
         FileAndXlfd(line, 3, &file, &xlfd);
@@ -170,12 +207,13 @@ bool fpe_load(FmgElement* fpe) {
           fpe->uncatalogued.push_back({kFmgEntryKind, file, xlfd});
           continue;
         }
+        if (current_passed_over) PassOver(catalogueFile, number, "its catalogue's line was passed over");
         if (!current) continue;
         if (file == "NoFile") file.clear();
         const bool installed = current_active && active && !file.empty() && access(InDir(fpe, file).c_str(), F_OK) == 0;
         fontfile_create(current, file.c_str(), xlfd.c_str(), active, installed);
       } else if (kind != '#' && kind != 'F') {
-        ok = false;
+        PassOver(catalogueFile, number, "its kind is unknown");
       }
     }
     std::fclose(f);
@@ -195,16 +233,22 @@ bool fpe_load(FmgElement* fpe) {
 
 bool fpe_read_fonts_dir(FmgElement* fpe) {
   if (!IsFpe(fpe)) return false;
-  FILE* f = std::fopen(InDir(fpe, kFpeFontsDir).c_str(), "r");
+  const std::string listFile = InDir(fpe, kFpeFontsDir);
+  FILE* f = std::fopen(listFile.c_str(), "r");
   if (!f) return false;
   const size_t slash = fpe->path.rfind('/');
   const std::string base = slash == std::string::npos ? fpe->path : fpe->path.substr(slash + 1);
   FmgCatalogue* cat = cat_create(fpe, base.empty() ? "Fonts" : base.c_str(), true);
-  std::string line;
-  const long count = ReadLine(f, &line) ? std::strtol(line.c_str(), nullptr, 10) : 0;
-  for (long i = 0; i < count && ReadLine(f, &line); ++i) {
+  Line read;
+  int number = 0;
+  const long count = ReadLine(f, &read, &number) ? std::strtol(read.text.c_str(), nullptr, 10) : 0;
+  for (long i = 0; i < count && ReadLine(f, &read, &number); ++i) {
+    if (read.fault) {
+      PassOver(listFile, number, read.fault);
+      continue;
+    }
     std::string file, xlfd;
-    FileAndXlfd(line, 0, &file, &xlfd);
+    FileAndXlfd(read.text, 0, &file, &xlfd);
     if (fmu_xlfd_check(xlfd.c_str(), 1))
       fpe->uncatalogued.push_back({kFmgEntryKind, file, xlfd});
     else

@@ -3,8 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/fonts/FSlib.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,19 +96,31 @@ bool FindAlongEntry(const std::string& entry, const std::string& file, char* pat
   return true;
 }
 
-// Creates the elements of the directories in order; false at the first that
-// cannot be created. all_readonly tells whether every one created is read-only.
+// Creates the elements of the directories in order. A directory that cannot be
+// loaded (gone since the path was set, or holding no font list) is named and passed
+// over, wherever it stands: false only when directories were named and none loaded.
+// all_readonly tells whether every one created is read-only.
 bool LoadDirectories(FmgService* service, char** dirs, int count, int* created, bool* all_readonly) {
   *created = 0;
   *all_readonly = true;
+  int failed = 0;
   for (int i = 0; i < count; ++i) {
     if (!dirs[i] || dirs[i][0] != '/') continue;
     FmgElement* fpe = fpe_create(dirs[i], service, true);
-    if (!fpe) return false;
+    if (!fpe) {
+      struct stat st;
+      if (stat(dirs[i], &st) != 0)
+        fmg_problem("Font directory '%s' cannot be read (%s); it is passed over.\n", dirs[i], std::strerror(errno));
+      else
+        fmg_problem("Font directory '%s' holds neither %s nor %s; it is passed over.\n", dirs[i], kFpeCatalogueFile,
+                    kFpeFontsDir);
+      ++failed;
+      continue;
+    }
     ++*created;
     if (!(fpe->flags & kFpeReadOnly)) *all_readonly = false;
   }
-  return true;
+  return *created > 0 || failed == 0;
 }
 
 // A listed service's fonts: one read-only element named by the service's label

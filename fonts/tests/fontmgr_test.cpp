@@ -7,10 +7,14 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fmgutil.h"
 #include "fontstesting.h"
@@ -240,6 +244,90 @@ TEST_F(FontManagerTest, InstallsAndNamesFonts) {
   dlclose(lib);
   EXPECT_EQ(Call("getCatalogueList", {}).Size(), 0);
   EXPECT_EQ(Call("getServiceList", {}).Size(), 0);
+}
+
+// A bad line of a directory's catalogue file costs only that line, and a directory
+// gone from the X font path only itself, wherever it stands: the service stays with
+// every other catalogue, and the message names the file and the line, or the
+// directory. The server's path is C, one, D for these cases, and set back after.
+TEST_F(FontManagerTest, ABadLineOrAMissingDirectoryCostsOnlyItself) {
+  using namespace std::string_literals;
+  void* lib = dlopen(KV_LIBFONTMGR, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(lib, nullptr);
+  auto exit_fn = reinterpret_cast<KelData (*)()>(dlsym(lib, "fmgExit"));
+  ASSERT_NE(exit_fn, nullptr);
+  auto restart = [&] { KvFreeData(exit_fn()); };
+  const std::string xlfd = "-misc-fixed-bold-r-normal--14-130-75-75-c-70-iso8859-15";
+  const fs::path c = root_ / "C", d = root_ / "D";
+  for (const fs::path& dir : {c, d}) {
+    fs::create_directories(dir);
+    fs::copy_file("/usr/share/fonts/X11/misc/7x14B-ISO8859-15.pcf.gz", dir / "a.pcf.gz");
+    std::ofstream(dir / "fonts.dir") << "1\na.pcf.gz " << xlfd << "\n";
+  }
+  const std::string good = "C* Main\nD* a.pcf.gz " + xlfd + "\n";
+  const std::string xset = "xset -display " + server_->display() + " fp= ";
+  ASSERT_EQ(std::system((xset + c.string() + "," + (root_ / "one").string() + "," + d.string()).c_str()), 0);
+  const std::string catalogueFile = (c / "RuziZizeve.fm").string();
+  const std::string gone = std::string(std::strerror(ENOENT)) + "); it is passed over.\n";
+  struct Case {
+    const char* what;
+    std::string catalogue;  // C's catalogue file
+    const char* removed;    // a directory taken away, or null
+    std::string message;
+    std::vector<std::string> catalogues;  // each the service's
+  } cases[] = {
+      {"a good file", good, nullptr, "", {"Main", "one", "D"}},
+      {"a line of an unknown kind", good + "Q junk line\n", nullptr,
+       "FMG: " + catalogueFile + ": line 3 is passed over: its kind is unknown.\n", {"Main", "one", "D"}},
+      {"a binary line", "C* Main\n\x89\x01\xfe\x7fzz\nD* a.pcf.gz " + xlfd + "\n", nullptr,
+       "FMG: " + catalogueFile + ": line 2 is passed over: its kind is unknown.\n", {"Main", "one", "D"}},
+      {"a zero octet in a font's line", "C* Main\nD* a.pcf.gz \0"s + xlfd + "\n", nullptr,
+       "FMG: " + catalogueFile + ": line 2 is passed over: it holds a zero octet.\n", {"Main", "one", "D"}},
+      // The fonts of an over-long catalogue line go with it, not into Main.
+      {"a catalogue name past the line limit",
+       good + "C* " + std::string(600, 'n') + "\nD* b.pcf.gz -misc-fixed-medium-r-normal--13-120-75-75-c-60-iso8859-1\n",
+       nullptr,
+       "FMG: " + catalogueFile + ": line 3 is passed over: it is longer than 499 characters.\nFMG: " + catalogueFile +
+           ": line 4 is passed over: its catalogue's line was passed over.\n",
+       {"Main", "one", "D"}},
+      {"the first directory gone", good, "C", "FMG: Font directory '" + c.string() + "' cannot be read (" + gone,
+       {"one", "D"}},
+      {"the last directory gone", good, "D", "FMG: Font directory '" + d.string() + "' cannot be read (" + gone,
+       {"Main", "one"}},
+  };
+  for (const Case& k : cases) {
+    restart();
+    std::ofstream(c / "RuziZizeve.fm", std::ios::binary) << k.catalogue;
+    if (k.removed) fs::rename(root_ / k.removed, root_ / (std::string(k.removed) + ".gone"));
+    testing::internal::CaptureStderr();
+    const int init = Call("fmgInit", {S((root_ / "fontfm.cfg").string())}).Int();
+    // The font-service library's own complaints are not the manager's.
+    std::string said;
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("FMG: ", 0) == 0) said += line + "\n";
+    if (k.removed) fs::rename(root_ / (std::string(k.removed) + ".gone"), root_ / k.removed);
+    EXPECT_EQ(init, -1) << k.what;
+    EXPECT_EQ(said, k.message) << k.what;
+    Call services("getServiceList", {});
+    ASSERT_EQ(services.Size(), 1) << k.what;
+    EXPECT_EQ(services.At(0, 0), "X Server") << k.what;
+    Call cats("getCatalogueList", {});
+    std::vector<std::string> names;
+    for (int i = 0; i < cats.Size(); ++i) {
+      names.push_back(cats.At(i, 0));
+      EXPECT_EQ(cats.At(i, 2), "X Server") << k.what << ": " << cats.At(i, 0);
+    }
+    EXPECT_EQ(names, k.catalogues) << k.what;
+    // The bad line's catalogue still takes a new catalogue.
+    if (!k.removed) {
+      EXPECT_EQ(Call("createCatalogue", {S(c.string()), S("Fresh")}).Str(), "Fresh") << k.what;
+    }
+  }
+  restart();
+  EXPECT_EQ(std::system((xset + (root_ / "one").string() + "," + (root_ / "two").string() + ",built-ins").c_str()), 0);
+  fs::remove_all(c);
+  fs::remove_all(d);
 }
 
 }  // namespace

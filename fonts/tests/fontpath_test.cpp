@@ -77,7 +77,12 @@ TEST_F(FontPathTest, CatalogueFileLoadsAndSaves) {
         "D  gone.pfa -adobe-times-bold-r-normal--0-0-0-0-p-0-iso8859-1\n"
         "F ignored\nN* fixed.pcf fixed\nX strange\nC  Off\nD* NoFile -adobe-helvetica-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
   FmgElement* e = fpe_create((root_ / "one").c_str(), &service_, false);
-  EXPECT_FALSE(fpe_load(e));  // the X line
+  // The X line is passed over, named, and the rest is taken.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(fpe_load(e));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "FMG: " + (root_ / "one" / kFpeCatalogueFile).string() + ": line 8 is passed over: its kind is unknown.\n");
+  EXPECT_NE(cat_find(nullptr, "Off", e), nullptr);
   FmgCatalogue* std_cat = cat_find(nullptr, "Standard", e);
   ASSERT_NE(std_cat, nullptr);
   FmgFontFile* times = fontfile_find(std_cat->families, nullptr, "times.pfa", nullptr);
@@ -118,6 +123,24 @@ TEST_F(FontPathTest, CatalogueFileLoadsAndSaves) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(root_ / "one")) files += entry.is_regular_file();
   EXPECT_EQ(files, 3);
+}
+
+// A font list line past the line limit is passed over whole, named, where its rest
+// was read as the next entry and the last entry was lost.
+TEST_F(FontPathTest, AnOverlongFontListLineCostsOnlyItself) {
+  const std::string a = "a.pfa -x-a-medium-r-normal--0-0-0-0-p-0-iso8859-1";
+  const std::string b = "b.pfa -x-b-medium-r-normal--0-0-0-0-p-0-iso8859-1";
+  Write(root_ / "one" / kFpeFontsDir, "3\nlong.pfa -x-" + std::string(600, 'l') + "\n" + a + "\n" + b + "\n");
+  testing::internal::CaptureStderr();
+  FmgElement* e = fpe_create((root_ / "one").c_str(), &service_, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "FMG: " + (root_ / "one" / kFpeFontsDir).string() +
+                                                        ": line 2 is passed over: it is longer than 499 characters.\n");
+  ASSERT_NE(e, nullptr);
+  std::set<std::string> got;
+  for (FmgFamily* f = cat_find(nullptr, nullptr, e)->families; f; f = f->next)
+    for (FmgFontFile* ff = f->files; ff; ff = ff->next) got.insert(ff->file + " " + ff->xlfd);
+  for (const FmgEntry& u : e->uncatalogued) got.insert(u.file + " " + u.xlfd);
+  EXPECT_EQ(got, (std::set<std::string>{a, b}));
 }
 
 TEST_F(FontPathTest, UnwritableDirectoryKeepsItsFiles) {
