@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,22 +52,11 @@ void closeLink() {
   gLink.cutOff = false;
 }
 
-// Writes all the bytes; false when the connection failed or the client took none of
-// them for kWriteSeconds (a client that stopped reading would hold the task forever).
+// Writes all the bytes; false when the connection failed or the client did not take
+// them all within kWriteSeconds (a client that stopped reading, or reads a little at a
+// time, would hold the task for ever).
 bool sendAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      done += size_t(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    pollfd w{fd, POLLOUT, 0};
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && poll(&w, 1, kWriteSeconds * 1000) > 0) continue;
-    return false;
-  }
-  return true;
+  return KvWriteBytesWithin(fd, bytes.data(), int(bytes.size()), kWriteSeconds * 1000) == int(bytes.size());
 }
 
 bool writeMessage(KelData message) {

@@ -4,14 +4,20 @@
 // a descriptor left blocking still honours the time-out.
 #include "kvsockchan.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Channel {
   int fd;
@@ -30,16 +36,29 @@ Channel* Find(int handle) {
   return it == channels.end() ? nullptr : &it->second;
 }
 
-// Waits for the descriptor; false on time-out or error.
-bool Wait(int fd, short events, int timeoutMs) {
+// Waits for the descriptor until the deadline (none: for ever); false on time-out
+// or error.
+bool Wait(int fd, short events, const std::optional<Clock::time_point>& deadline) {
   pollfd p{fd, events, 0};
   for (;;) {
+    int timeoutMs = -1;
+    if (deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      timeoutMs = left > 0 ? int(std::min<long long>(left, INT_MAX)) : 0;
+    }
     int r = poll(&p, 1, timeoutMs);
     if (r > 0) return true;
     if (r == 0) return false;
     if (errno != EINTR) return false;
   }
 }
+
+std::optional<Clock::time_point> DeadlineIn(int timeoutMs) {
+  if (timeoutMs < 0) return std::nullopt;
+  return Clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+int SecondsToMs(int seconds) { return seconds < 0 ? -1 : seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000; }
 
 }  // namespace
 
@@ -88,16 +107,34 @@ int KvSocketFd(int channel) {
   return c ? c->fd : -1;
 }
 
-int KvSocketWriter(int channel, const char* buffer, int n) {
+int KvSocketWriter(int channel, const char* buffer, int n, int timeoutMs) {
   Channel* c = Find(channel);
-  if (!c || n < 0) return -1;
+  if (!c) return -1;
+  return KvWriteBytesWithin(c->fd, buffer, n, timeoutMs);
+}
+
+int KvTimedReadBytes(int channel, char* buffer, int n, int timeout, int) {
+  Channel* c = Find(channel);
+  if (!c) return -1;
+  return KvReadBytesWithin(c->fd, buffer, n, SecondsToMs(timeout));
+}
+
+int KvReadBytesWithin(int fd, char* buffer, int n, int timeoutMs, bool* timedOut) {
+  if (timedOut) *timedOut = false;
+  if (n < 0) return -1;
+  const auto deadline = DeadlineIn(timeoutMs);
   int done = 0;
   while (done < n) {
-    ssize_t w = send(c->fd, buffer + done, size_t(n - done), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (w > 0) {
-      done += int(w);
-    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!Wait(c->fd, POLLOUT, -1)) return -1;
+    ssize_t r = recv(fd, buffer + done, size_t(n - done), MSG_DONTWAIT);
+    if (r > 0) {
+      done += int(r);
+    } else if (r == 0) {
+      break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      if (!Wait(fd, POLLIN, deadline)) {
+        if (timedOut) *timedOut = true;
+        break;
+      }
     } else {
       return -1;
     }
@@ -105,18 +142,19 @@ int KvSocketWriter(int channel, const char* buffer, int n) {
   return done;
 }
 
-int KvTimedReadBytes(int channel, char* buffer, int n, int timeout, int) {
-  Channel* c = Find(channel);
-  if (!c || n < 0) return -1;
+int KvWriteBytesWithin(int fd, const char* buffer, int n, int timeoutMs) {
+  if (n < 0) return -1;
+  const auto deadline = DeadlineIn(timeoutMs);
   int done = 0;
   while (done < n) {
-    ssize_t r = recv(c->fd, buffer + done, size_t(n - done), MSG_DONTWAIT);
-    if (r > 0) {
-      done += int(r);
-    } else if (r == 0) {
-      break;
-    } else if (errno == EAGAIN || errno == EINTR) {
-      if (!Wait(c->fd, POLLIN, timeout < 0 ? -1 : timeout * 1000)) break;
+    ssize_t w = send(fd, buffer + done, size_t(n - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (w > 0) {
+      done += int(w);
+    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (!Wait(fd, POLLOUT, deadline)) {
+        errno = ETIMEDOUT;
+        return -1;
+      }
     } else {
       return -1;
     }

@@ -18,11 +18,20 @@ int KvSocketSetReadCallBack(int channel, KvSockReadCallBack callBack);
 int KvSocketSetCallBackInfo(int channel, void* info);
 // The channel's callback information, or null.
 void* KvSocketGetCallBackInfo(int channel);
-// Writes all n octets; n, or -1 on an error or an unknown channel.
-int KvSocketWriter(int channel, const char* buffer, int n);
+// Writes all n octets within timeoutMs milliseconds (-1: no limit); n, or -1 on an
+// error, an unknown channel or when the time ran out (errno ETIMEDOUT).
+int KvSocketWriter(int channel, const char* buffer, int n, int timeoutMs = -1);
 // Reads until n octets have arrived, the peer closed or the time-out (seconds; -1
 // none) passed; the count read, or -1 on an error or an unknown channel.
 int KvTimedReadBytes(int channel, char* buffer, int n, int timeout, int flag);
+
+// The same on a descriptor. The time-out bounds the whole transfer, not each wait
+// for the descriptor, so a peer that moves one octet at a time cannot stretch it.
+// A read returns the octets read, fewer at end of file or when the time ran out
+// (then *timedOut, when given, is set), or -1 on an error; a write returns n, or -1
+// on an error or when the time ran out (errno ETIMEDOUT).
+int KvReadBytesWithin(int fd, char* buffer, int n, int timeoutMs, bool* timedOut = nullptr);
+int KvWriteBytesWithin(int fd, const char* buffer, int n, int timeoutMs);
 // Forgets the channel (closing its descriptor when owned); unknown handles are ignored.
 void KvSocketClose(int channel);
 // The descriptor of a channel, or -1.

@@ -202,7 +202,14 @@ void corba_request::on_wire() {
   if (!connector_) kvorb_throw_translated("Socket Error: Unable to create socket");
   connector_->connect(0, nullptr);
   writer_.msg_len(8, writer_.index() - kGiopHeaderSize);
-  connector_->write(sendBuf_, int(writer_.index()), 0);
+  try {
+    connector_->write(sendBuf_, int(writer_.index()), 0);
+  } catch (const kvorb_exception&) {
+    // A request cut off part way would run into the next one: the connection is
+    // dropped and made again by the next call.
+    connector_->close();
+    throw;
+  }
 }
 
 int corba_request::invoke() {
@@ -248,15 +255,17 @@ uint32_t CheckedMessageSize(char* header, MsgTypes expected, int* order) {
 }  // namespace
 
 int corba_request::read_message(kvsocket* endpoint, int direct, MsgTypes expected) {
+  // The whole message, not each read of it, comes within the reply wait.
+  const auto deadline = kvsocket::wait_deadline();
   char header[kGiopHeaderSize];
-  if (endpoint->read(header, int(kGiopHeaderSize), direct) < int(kGiopHeaderSize))
+  if (endpoint->read(header, int(kGiopHeaderSize), direct, deadline) < int(kGiopHeaderSize))
     kvorb_throw_translated("Communication Error: in read");
   int order = 0;
   uint32_t size = CheckedMessageSize(header, expected, &order);
   std::free(recvBuf_);
   recvBuf_ = static_cast<char*>(std::malloc(size + kGiopHeaderSize));
   std::memcpy(recvBuf_, header, kGiopHeaderSize);
-  if (endpoint->read(recvBuf_ + kGiopHeaderSize, int(size), direct) < int(size))
+  if (endpoint->read(recvBuf_ + kGiopHeaderSize, int(size), direct, deadline) < int(size))
     kvorb_throw_translated("Communication Error: in read");
   reader_ = cdr(recvBuf_, size + kGiopHeaderSize);
   reader_.init_reader(order, kGiopHeaderSize);

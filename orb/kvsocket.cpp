@@ -4,11 +4,11 @@
 #include "kvsocket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -149,72 +149,31 @@ void kvsocket::accept_connection(int channel) {
   if (KvSockReadUp(channel) < 0) throw_exception("Callback Socket Error");
 }
 
-int kvsocket::read(char* buffer, int n, int direct) {
-  // A peer that stops answering must not hold the host for good: every wait for its
-  // octets is bounded, and running out of time is an error of its own.
-  const int wait = WaitSeconds();
-  auto timedOut = [this]() {
+int kvsocket::transfer_descriptor(int direct) const { return direct ? io_descriptor() : KvSocketFd(channel_); }
+
+std::chrono::steady_clock::time_point kvsocket::wait_deadline() {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds());
+}
+
+// A peer that stops answering, or answers an octet at a time, must not hold the host
+// for good: each transfer ends by its deadline, and running out of time is an error
+// of its own.
+int kvsocket::read(char* buffer, int n, int direct, std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  bool timedOut = false;
+  const int r = KvReadBytesWithin(transfer_descriptor(direct), buffer, n, std::max(0, int(left.count())), &timedOut);
+  if (r < 0) throw_exception(kReadFailure);
+  if (timedOut) {
     errno = ETIMEDOUT;
     throw_exception(kReadFailure);
-  };
-  if (!direct) {
-    int done = 0;
-    for (;;) {
-      int r = KvTimedReadBytes(channel_, buffer + done, n - done, wait, 0);
-      if (r < 0) throw_exception(kReadFailure);
-      done += r;
-      if (done >= n) return done;
-      // Short: either the peer closed, or the wait ran out.
-      char next;
-      ssize_t peek = ::recv(KvSocketFd(channel_), &next, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (peek == 0) return done;
-      if (peek < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) timedOut();
-      if (peek < 0 && errno != EINTR) throw_exception(kReadFailure);
-    }
   }
-  int fd = io_descriptor();
-  int done = 0;
-  while (done < n) {
-    ssize_t r = ::recv(fd, buffer + done, size_t(n - done), 0);
-    if (r > 0) {
-      done += int(r);
-    } else if (r == 0) {
-      break;
-    } else if (errno == EAGAIN || errno == EINTR) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, WaitMs()) == 0) timedOut();
-    } else {
-      throw_exception(kReadFailure);
-    }
-  }
-  return done;
+  return r;
 }
 
 int kvsocket::write(const char* buffer, int n, int direct) {
-  if (!direct) {
-    int r = KvSocketWriter(channel_, buffer, n);
-    if (r < 0) throw_exception("Communication Failure:write(): ");
-    return r;
-  }
-  int fd = io_descriptor();
-  int done = 0;
-  while (done < n) {
-    ssize_t w = ::send(fd, buffer + done, size_t(n - done), MSG_NOSIGNAL);
-    if (w == 0) break;
-    if (w < 0) {
-      if (errno == EAGAIN || errno == EINTR) {
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, WaitMs()) == 0) {
-          errno = ETIMEDOUT;
-          throw_exception("Communication Failure:write(): ");
-        }
-        continue;
-      }
-      throw_exception("Communication Failure:write(): ");
-    }
-    done += int(w);
-  }
-  return done;
+  if (KvWriteBytesWithin(transfer_descriptor(direct), buffer, n, WaitMs()) < 0)
+    throw_exception("Communication Failure:write(): ");
+  return n;
 }
 
 void kvsocket::close() {

@@ -4,13 +4,14 @@
 // socket channel layer, or straight to the descriptor where a caller asks.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
 #include <string>
 
-// Environment setting: the seconds the broker waits for a peer's octets (a reply,
-// the rest of a message), or for room to write to it, before the call fails; a
-// whole number from 1 up.
+// Environment setting: the seconds within which a peer's whole message (a reply) must
+// arrive, and within which it must take the whole of one the broker sends, before
+// the call fails; a whole number from 1 up.
 constexpr const char* KVORB_REPLY_WAIT_SETTING = "KV_ORB_REPLY_WAIT";
 constexpr int KVORB_DEFAULT_REPLY_WAIT = 60;
 
@@ -32,9 +33,14 @@ public:
   // Binds and listens; returns the listening port.
   uint16_t callback_init();
   void accept_connection(int channel);
-  // The octets moved; direct reads go to the descriptor until n octets or end of file.
-  // A wait for octets longer than the reply wait throws (ETIMEDOUT).
-  int read(char* buffer, int n, int direct);
+  // The end of a reply wait that starts now.
+  static std::chrono::steady_clock::time_point wait_deadline();
+  // The octets moved; reads go on until n octets or end of file. A read that is not
+  // done by the deadline (by default the reply wait from now), or a write that is not
+  // done within the reply wait, throws (ETIMEDOUT): the deadline bounds the whole
+  // transfer, however the peer spreads its octets.
+  int read(char* buffer, int n, int direct) { return read(buffer, n, direct, wait_deadline()); }
+  int read(char* buffer, int n, int direct, std::chrono::steady_clock::time_point deadline);
   int write(const char* buffer, int n, int direct);
   void close();
   // Closes the last accepted connection, which no endpoint took over.
@@ -61,6 +67,8 @@ private:
   [[noreturn]] void throw_exception(const char* text, const char* reason = nullptr) const;
   // The descriptor reads and writes use: the accepted connection, else the socket.
   int io_descriptor() const { return accepted_ >= 0 ? accepted_ : descriptor_; }
+  // The descriptor a transfer uses: the one above when direct, else the channel's.
+  int transfer_descriptor(int direct) const;
 
   std::string host_;
   int channel_ = 0;

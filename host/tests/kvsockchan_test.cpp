@@ -6,6 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
 namespace {
 
 int calls = 0;
@@ -61,4 +67,33 @@ TEST(SocketChannels, ReadsWaitForTheirOctetsOrTheEnd) {
   KvSocketClose(channel);
   EXPECT_EQ(KvSocketWriter(channel, "x", 1), -1);
   EXPECT_EQ(KvNoteSocket(-1, nullptr, nullptr, 0), -1);
+}
+
+// The time-out bounds the whole transfer, not each wait: a peer that sends an octet
+// at a time, each well within the time-out, still ends the read when it runs out, and
+// a peer that never reads ends the write.
+TEST(SocketChannels, TheTimeOutBoundsTheWholeTransfer) {
+  Pair p;
+  int channel = KvNoteSocket(p.fds[0], nullptr, nullptr, 1);
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    while (!stop && write(p.fds[1], "x", 1) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  char buffer[20];
+  const int got = KvTimedReadBytes(channel, buffer, 20, 1, 0);
+  EXPECT_GT(got, 0);
+  EXPECT_LT(got, 20);
+  bool timedOut = false;
+  EXPECT_LT(KvReadBytesWithin(p.fds[0], buffer, 20, 300, &timedOut), 20);
+  EXPECT_TRUE(timedOut);
+  stop = true;
+  trickle.join();
+
+  const std::string big(8 << 20, 'x');
+  errno = 0;
+  EXPECT_EQ(KvSocketWriter(channel, big.data(), int(big.size()), 300), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_EQ(KvWriteBytesWithin(p.fds[0], big.data(), int(big.size()), 0), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  KvSocketClose(channel);
 }

@@ -435,16 +435,11 @@ TEST(Connections, AnUnknownHostSaysSo) {
 
 namespace {
 
-// A peer in a child process that reads Requests and answers the first `answers` of
-// them (over as many connections as the broker makes) with the given octets; then
-// it ends its output and reads to the end. With no answers it reads and never
-// answers.
-class ScriptedPeer {
+// A peer in a child process, listening on a free loopback port, that serves each
+// connection it accepts as its behaviour says.
+class ForkedPeer {
 public:
-  explicit ScriptedPeer(std::vector<char> answer, int answers = 1)
-      : ScriptedPeer([answer](uint16_t) { return answer; }, answers) {}
-  // The answer made for the peer's own port.
-  ScriptedPeer(const std::function<std::vector<char>(uint16_t)>& make, int answers) {
+  ForkedPeer() {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -454,46 +449,79 @@ public:
     getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
     port = ntohs(a.sin_port);
     listen(listener_, 1);
-    std::vector<char> answer = make(port);
+  }
+  explicit ForkedPeer(const std::function<void(int)>& serve) : ForkedPeer() { start(serve); }
+  ~ForkedPeer() {
+    if (child_ > 0) {
+      kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+  ForkedPeer(const ForkedPeer&) = delete;
+  ForkedPeer& operator=(const ForkedPeer&) = delete;
+  uint16_t port = 0;
+
+protected:
+  void start(const std::function<void(int)>& serve) {
     child_ = fork();
     if (child_ == 0) {
-      int left = answers;
-      for (int c; (c = accept(listener_, nullptr, nullptr)) >= 0; close(c)) {
-        // A silent peer gives up in the end, so that a broker that waits for ever
-        // fails the test instead of hanging it.
-        timeval giveUp{20, 0};
-        if (answers == 0) setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &giveUp, sizeof giveUp);
-        char header[12];
-        while (recv(c, header, 12, MSG_WAITALL) == 12) {
-          uint32_t size = uint32_t(uint8_t(header[8])) << 24 | uint32_t(uint8_t(header[9])) << 16 |
-                          uint32_t(uint8_t(header[10])) << 8 | uint8_t(header[11]);
-          std::vector<char> body(size);
-          if (recv(c, body.data(), size, MSG_WAITALL) != ssize_t(size)) break;
-          if (left == 0) continue;
-          // The answer carries the request's id in its place when it is a Reply.
-          if (answer.size() >= 20) std::memcpy(answer.data() + 16, body.data() + 4, 4);
-          send(c, answer.data(), answer.size(), 0);
-          if (--left > 0) continue;
-          shutdown(c, SHUT_WR);
-          char sink;
-          while (recv(c, &sink, 1, 0) > 0) {
-          }
-          _exit(0);
-        }
-      }
+      for (int c; (c = accept(listener_, nullptr, nullptr)) >= 0; close(c)) serve(c);
       _exit(0);
     }
     close(listener_);
   }
-  ~ScriptedPeer() {
-    kill(child_, SIGTERM);
-    waitpid(child_, nullptr, 0);
-  }
-  uint16_t port = 0;
 
 private:
-  int listener_;
-  pid_t child_;
+  int listener_ = -1;
+  pid_t child_ = -1;
+};
+
+// Reads one GIOP message into body; false at end of file or on a cut message.
+bool ReadRequest(int c, std::vector<char>* body) {
+  char header[12];
+  if (recv(c, header, 12, MSG_WAITALL) != 12) return false;
+  uint32_t size = uint32_t(uint8_t(header[8])) << 24 | uint32_t(uint8_t(header[9])) << 16 |
+                  uint32_t(uint8_t(header[10])) << 8 | uint8_t(header[11]);
+  body->resize(size);
+  return size == 0 || recv(c, body->data(), size, MSG_WAITALL) == ssize_t(size);
+}
+
+// The answer with the request's id in its place when it is a Reply.
+std::vector<char> AnswerTo(std::vector<char> answer, const std::vector<char>& request) {
+  if (answer.size() >= 20 && request.size() >= 8) std::memcpy(answer.data() + 16, request.data() + 4, 4);
+  return answer;
+}
+
+// A right Reply to "x": no exception, the long 42.
+std::vector<char> RightReply() { return Unhex("47494F50 01000001 00000010 00000000 00000000 00000000 0000002A"); }
+
+// A peer that reads Requests and answers the first `answers` of them (over as many
+// connections as the broker makes) with the given octets; then it ends its output
+// and reads to the end. With no answers it reads and never answers.
+class ScriptedPeer : public ForkedPeer {
+public:
+  explicit ScriptedPeer(std::vector<char> answer, int answers = 1)
+      : ScriptedPeer([answer](uint16_t) { return answer; }, answers) {}
+  // The answer made for the peer's own port.
+  ScriptedPeer(const std::function<std::vector<char>(uint16_t)>& make, int answers) {
+    start([answer = make(port), answers, left = answers](int c) mutable {
+      // A silent peer gives up in the end, so that a broker that waits for ever
+      // fails the test instead of hanging it.
+      timeval giveUp{20, 0};
+      if (answers == 0) setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &giveUp, sizeof giveUp);
+      for (std::vector<char> body; ReadRequest(c, &body);) {
+        if (left == 0) continue;
+        const std::vector<char> reply = AnswerTo(answer, body);
+        send(c, reply.data(), reply.size(), 0);
+        if (--left > 0) continue;
+        shutdown(c, SHUT_WR);
+        char sink;
+        while (recv(c, &sink, 1, 0) > 0) {
+        }
+        _exit(0);
+      }
+    });
+  }
 };
 
 // What a call of "x" on the object throws.
@@ -562,15 +590,73 @@ TEST(HostileReplies, AForwardToItselfEndsInTransient) {
   EXPECT_EQ(deferred->deferred_error(), "IDL:omg.org/CORBA/TRANSIENT:1.0 :0");
 }
 
-// A peer that takes the request and never answers: the call fails once the reply
-// wait has passed.
-TEST(HostileReplies, ASilentPeerFailsTheCallAfterTheReplyWait) {
-  ScriptedPeer peer(std::vector<char>{}, 0);
+// Every wait on a peer ends with the timed-out error once the reply wait has passed,
+// however the peer spreads its octets: one that never answers, one that never reads
+// a long request, one that sends a right reply an octet at a time, and one that sends
+// the header and the body each within the wait but not the whole reply. Each peer
+// gives up after 20 s, so that a broker that waits for ever fails instead of hanging.
+TEST(HostileReplies, EveryWaitEndsAfterTheReplyWait) {
+  const std::vector<char> right = RightReply();
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  struct Case {
+    const char* peer;
+    size_t argument;  // octets of a string argument
+    const char* failure;
+    std::function<void(int)> serve;
+  } cases[] = {
+      {"never answers", 0, "read", [](int c) {
+         std::vector<char> body;
+         timeval giveUp{20, 0};
+         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &giveUp, sizeof giveUp);
+         while (ReadRequest(c, &body)) {
+         }
+       }},
+      {"never reads", 8000000, "write", [&](int c) {
+         int small = 4096;
+         setsockopt(c, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+         pause(20000);
+       }},
+      {"trickles its reply", 0, "read", [&](int c) {
+         std::vector<char> body;
+         if (!ReadRequest(c, &body)) return;
+         for (char octet : AnswerTo(right, body)) {
+           if (send(c, &octet, 1, MSG_NOSIGNAL) != 1) return;
+           pause(300);
+         }
+         pause(20000);
+       }},
+      {"splits its reply", 0, "read", [&](int c) {
+         std::vector<char> body;
+         if (!ReadRequest(c, &body)) return;
+         const std::vector<char> reply = AnswerTo(right, body);
+         pause(700);
+         send(c, reply.data(), 12, MSG_NOSIGNAL);
+         pause(700);
+         send(c, reply.data() + 12, reply.size() - 12, MSG_NOSIGNAL);
+         pause(20000);
+       }},
+  };
   setenv(KVORB_REPLY_WAIT_SETTING, "1", 1);
-  corba_object target(new ior("k", 1, peer.port, "127.0.0.1"));
-  kvorb_exception e = CallFailure(target);
-  EXPECT_EQ(e.message, std::string(std::strerror(ETIMEDOUT)) +
-                           ": Communication Failure:read(): : Host = 127.0.0.1: Port = " + std::to_string(peer.port));
-  EXPECT_EQ(e.code, 1u);
+  for (Case& k : cases) {
+    ForkedPeer peer(k.serve);
+    corba_object target(new ior("k", 1, peer.port, "127.0.0.1"));
+    Call r(target.create_request("x"));
+    if (k.argument) r->writer()->write_string(std::string(k.argument, 'x').c_str());
+    try {
+      r->invoke();
+      ADD_FAILURE() << k.peer << ": the call succeeded";
+    } catch (const kvorb_exception& e) {
+      EXPECT_EQ(e.message, std::string(std::strerror(ETIMEDOUT)) + ": Communication Failure:" + k.failure +
+                               "(): : Host = 127.0.0.1: Port = " + std::to_string(peer.port))
+          << k.peer;
+      EXPECT_EQ(e.code, 1u) << k.peer;
+    }
+    // The broker is whole: a call to a right peer works.
+    ScriptedPeer good(right);
+    corba_object next(new ior("k", 1, good.port, "127.0.0.1"));
+    Call ok(next.create_request("x"));
+    EXPECT_EQ(ok->invoke(), 1) << k.peer;
+    EXPECT_EQ(ok->reader()->read_long(), 42) << k.peer;
+  }
   unsetenv(KVORB_REPLY_WAIT_SETTING);
 }
