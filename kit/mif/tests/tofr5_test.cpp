@@ -1480,6 +1480,24 @@ TEST(Tofr5, HiddenTextAndHtmlTags) {
   EXPECT_NE(early.mif.find("Shown more."), std::string::npos);
 }
 
+// An HTML tag inside a hidden block whose end a damaged stream lost (a record
+// of no bytes in its place, as tofr5-hidden-then-htmltag.vif has it): the tag
+// goes with the hidden text, where the second move to the side file took the
+// side file for the body and closed it twice. The text before the block is the
+// body's, the rest the hidden flow's, and the MIF reads back.
+TEST(Tofr5, HtmlTagInsideAHiddenBlockWithoutItsEnd) {
+  const std::string vif = kHead + "Before " + vifByte(0x2D, 1) + "Hidden" + std::string("\0\x2D\0", 3) + " After" +
+                          vifString(0x9C, "<i>") + " end\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  const size_t main = w.mif.find("<TFTag  `A'>"), hidden = w.mif.find("<TFTag  `HIDDEN'>");
+  ASSERT_LT(main, hidden);
+  EXPECT_NE(w.mif.substr(main, hidden - main).find("`Before '"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(w.mif.substr(hidden), {"<InCondition  `Comment'>", "Hidden After<i\\> end"}))
+      << w.mif.substr(hidden);
+}
+
 // The Document statement: the margins given before the first paragraph,
 // page numbering and sides from the page records,
 // the change bars' place, the footnotes' first number and style; a one-sided

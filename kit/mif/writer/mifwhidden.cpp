@@ -81,6 +81,14 @@ void Ofr5WriteCondition(int code) {
   if (code == HTML_TAG) {
     if (!HasText()) return;
     tag = std::string(SControl, strnlen(SControl, 256));
+    // Inside a hidden block (one whose end a damaged stream lost, too) the
+    // output is already the hidden flow's: the tag's text goes with the block,
+    // where a second move to the side file took the side file for the body.
+    if (InHidden) {
+      StartText();
+      for (char c : tag) PutTextChar(static_cast<unsigned char>(c));
+      return;
+    }
   }
   StartInLine();
   PutHiddenMarker('+', ++conditNum);

@@ -385,6 +385,20 @@ TEST(Towp, NotesAndCallOutsKeepTheTextAroundThem) {
   EXPECT_TRUE(has(text, "Before\nIn the box\n")) << text;
 }
 
+// Margins past the column grid (a damaged stream's negative or huge values,
+// as towp-tab-index-neg.vif has one) are held on it: at its start or its end,
+// a right margin not past the left one the default; a tab after them finds its
+// stops inside the tab set, where a column left of the grid indexed it at -127.
+TEST(Towp, MarginsOffTheGridAreHeldOnIt) {
+  for (int v : {-30000, 30000}) {
+    SCOPED_TRACE(v);
+    std::string b = towp(head() + rec16(0x64, v) + rec16(0x65, -v) + para(rec16(0x70, 1000) + "abc"));
+    const int left = v < 0 ? 0 : 250, right = v < 0 ? 250 : 74;
+    EXPECT_TRUE(has(b, bytes({0xC0, 10, 74, left, right, 0xC0}))) << b;
+    EXPECT_TRUE(has(b, "abc"));
+  }
+}
+
 TEST(Towp, BadStreamsGiveTheKitsCodes) {
   ScratchDir d;
   EXPECT_EQ(runWriter("towp", "not a stream", d, "x.wp").status, 8);

@@ -522,7 +522,7 @@ int findTabLength(int kind, int alignCh, int& decimal) {
 
 // Tab codes from stop to stop while the stops lie before `limit`.
 void tabStream(int limit) {
-  for (int c = P.OPos + 1; c < limit && c < 256; c++)
+  for (int c = std::max(P.OPos + 1, 0); c < limit && c < 256; c++)
     if (P.tabs[c].set) {
       code({0x09});
       P.OPos = c;
@@ -1084,6 +1084,11 @@ void spacing() {
 
 int halfLines(int twips) { return (twips + P.HalfLineTwips / 2) / P.HalfLineTwips; }
 
+// A margin record's column, held on the grid of 256 columns that the tab set
+// and the codes' one-byte columns have: a damaged stream's negative or far
+// margin would place the line, and index the tab set, off the grid.
+int marginColumn() { return std::clamp(ww6::SetColumnValue(W.PageUnits), 0, 250); }
+
 // Page length, top and bottom margins, left and right margins.
 void pageRecord(int c) {
   switch (c) {
@@ -1092,13 +1097,13 @@ void pageRecord(int c) {
     case 0x63: P.BotMargin = halfLines(ww6::SetTwips(W.PageUnits)), P.NewPageVals = true; break;
     case 0x64:
       putFontCode();
-      P.LtMargin = ww6::SetColumnValue(W.PageUnits);
+      P.LtMargin = marginColumn();
       P.NewMargs = true;
       setLastCol();
       break;
     case 0x65: {
       putFontCode();
-      int m = ww6::SetColumnValue(W.PageUnits);
+      int m = marginColumn();
       P.RtMargin = m >= P.LtMargin + 5 ? m : 74;
       P.NewMargs = true;
       setLastCol();
