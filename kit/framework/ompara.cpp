@@ -747,18 +747,6 @@ static void columnControl() {
 
 // ---- Dispatch -------------------------------------------------------------------------
 
-// The end of a note or header group that the stream never opened (a damaged
-// record before it took the opening one): named and read over, the document
-// written without it.
-static bool strayGroupEnd(const char* what) {
-  // The record just read: its zero, its code, its length byte and argument.
-  const long at = Itell() - 3 - long(Control[1]);
-  const std::string text = std::string("The stream ends a ") + what + " it never opened at offset " +
-                           std::to_string(at) + " (a damaged record before it): the end was read over.\n";
-  ReportLoss(text.c_str());
-  return true;
-}
-
 bool Om_ParaControl() {
   if (borderControl()) return true;
   uint8_t code = CCode1;
@@ -845,7 +833,10 @@ bool Om_ParaControl() {
         om.status |= OMS_TEXT;
         M().OmProcFootnote(FTNCONT, int(LControl));
       } else {
-        if (!Om_IsInCodeBlock(FTNCONT, 0)) return strayGroupEnd("note");
+        if (!Om_IsInCodeBlock(FTNCONT, 0)) {
+          ReportStrayGroupEnd("note");
+          return true;
+        }
         M().OmProcFootnote(FTNCONT, 0);
         Om_ClearCodeBlock(FTNCONT, 0);
         Om_RestoreState();
@@ -863,7 +854,10 @@ bool Om_ParaControl() {
         om.status |= OMS_IN_HOF;
         Om_SetCodeBlock(HOFCONT, 0);
       } else {
-        if (!Om_IsInCodeBlock(HOFCONT, 0)) return strayGroupEnd("header or footer");
+        if (!Om_IsInCodeBlock(HOFCONT, 0)) {
+          ReportStrayGroupEnd("header or footer");
+          return true;
+        }
         M().OmProcHofCode(HOFCONT, 0);
         Om_ClearCodeBlock(HOFCONT, 0);
         om.status &= ~OMS_IN_HOF;

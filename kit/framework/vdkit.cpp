@@ -19,6 +19,7 @@
 #include "kvusage.h"
 #include "vdio.h"
 #include "vdusage.h"
+#include "vifrec.h"
 
 char* ArgV[kVdMaxArgs];
 int ArgC = 0;
@@ -346,6 +347,14 @@ void ReportCutSource(const char* where, bool kept) {
            kept ? "The part before the cut was written." : "No text before the cut could be kept.");
   // A note among the run's others: a loss met before the cut keeps its own.
   ReportLoss(text);
+}
+
+void ReportStrayGroupEnd(const char* what) {
+  // The record just read: its zero, its code, its length byte and argument.
+  const long at = Itell() - 3 - long(Control[1]);
+  const std::string text = std::string("The stream ends a ") + what + " it never opened at offset " +
+                           std::to_string(at) + " (a damaged record before it): the end was read over.\n";
+  ReportLoss(text.c_str());
 }
 
 void ReportLoss(const char* text, const char* path) {

@@ -95,6 +95,13 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path);
 // could keep no text of the part before the cut says so (kept false).
 void ReportCutSource(const char* where, bool kept = true);
 
+// Reports the end of a group (what: "note", "header or footer", "table cell")
+// that the stream never opened, a damaged record before it having taken the
+// opening: the end is read over and the text after it written, and the run
+// names it with its offset (error 24 at its end). Called with the end record
+// just read.
+void ReportStrayGroupEnd(const char* what);
+
 // Reports content left out (text says what) in the message file beside path
 // (when null: an input module's source, another module's target): the conversion
 // goes on and the run ends with error 24.

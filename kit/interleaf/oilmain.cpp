@@ -659,7 +659,14 @@ void ProcessControl() {
         Done = 1;
       }
       break;
-    case 0x8C: Done = 1; break;
+    case 0x8C:
+      // A cell's end ends the pass over the cell's text (and that over a note
+      // of the cell, which reads on to it); one outside any table (a damaged
+      // record before it took the cell's start) is read over, so the text
+      // after it is kept.
+      if (oil.InCell || oil.InTbl || oil.InTblFootnotes) Done = 1;
+      else if (VifIsZeroRecord()) ReportStrayGroupEnd("table cell");
+      break;
     case 0x90: PutFootnoteNum(); break;
     case 0x91:
       if (int16_t(IControl) > 0) {

@@ -415,6 +415,7 @@ void endCell() {
   long end = Itell();
   int endDone = Done;
   Table* keep = T;
+  const int outerCell = oil.InCell;  // a table inside a cell: the outer cell goes on after it
   Iseek(frame ? T->textCellPos : T->CellPos);
   Done = 0;
   oil.InCell = 1;
@@ -446,7 +447,7 @@ void endCell() {
     DoCellCont();
   }
   T = keep;
-  oil.InCell = 0;
+  oil.InCell = outerCell;
   oil.CellIsFrame = 0;
   Iseek(end);
   Done = endDone;

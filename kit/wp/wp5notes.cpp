@@ -41,6 +41,10 @@ void HeaderFooter() {
   if (CCode1 == HOFCONT) {
     g5.hfType = b;
     if (b == 0) {
+      // The end of the header or footer being read ends its pass; one that no
+      // header or footer opened (a damaged record before it) is read over, so
+      // the text after it is kept.
+      if (!g5.InHeader && !g5.InFooter) return ReportStrayGroupEnd("header or footer");
       Done = 1;
       return;
     }
