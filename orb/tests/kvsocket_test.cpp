@@ -2,10 +2,13 @@
 #include "kvsocket.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <thread>
 
 #include "corbaobj.h"
 #include "kvorb.h"
@@ -78,6 +81,31 @@ TEST(CallbackListener, HostileBytesDropOnlyTheirConnection) {
   // The listener goes on accepting.
   int fd = ConnectTo(cb.port());
   close(fd);
+}
+
+// A caller that sends its request an octet at a time, each well within the reply wait,
+// is cut off once the wait has passed for the whole message, where it held the host in
+// the callback for as long as it went on.
+TEST(CallbackListener, ATricklingCallerIsCutOffAfterTheReplyWait) {
+  setenv(KVORB_REPLY_WAIT_SETTING, "1", 1);
+  corba_object cb(1, 2, nullptr);
+  int fd = ConnectTo(cb.port());
+  std::atomic<bool> cutOff{false}, finished{false};
+  std::thread trickle([&] {
+    const std::string header("GIOP\1\0\0\0\0\0\0\x40", 12);  // a Request of 64 octets
+    if (send(fd, header.data(), header.size(), MSG_NOSIGNAL) == ssize_t(header.size())) {
+      for (int i = 0; i < 40 && !cutOff; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cutOff = send(fd, "x", 1, MSG_NOSIGNAL) != 1;
+      }
+    }
+    finished = true;
+  });
+  while (!finished) KvSockRunEvents(50);
+  trickle.join();
+  EXPECT_TRUE(cutOff);
+  close(fd);
+  unsetenv(KVORB_REPLY_WAIT_SETTING);
 }
 
 TEST(Model, ReadOnceFromTheEnvironment) {
