@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,11 +34,15 @@ class ServiceTest : public ::testing::Test {
     fs::create_directories(root_ / "home");
     setenv("HOME", (root_ / "home").c_str(), 1);
     unsetenv("DISPLAY");  // no X server: only the embedded and application services
+    const char* path = std::getenv("PATH");
+    path_ = path ? path : "";
     config_close();
   }
   void TearDown() override {
     fmg_exit();
     config_close();
+    // The search path pointed at the fixture for one test only: later tests run tools.
+    setenv("PATH", path_.c_str(), 1);
     fs::remove_all(root_);
   }
   void Write(const fs::path& p, const std::string& text) {
@@ -47,7 +53,18 @@ class ServiceTest : public ::testing::Test {
     Write(root_ / "fontfm.cfg", "RuziZizeve.Version:\t4.0\n" + entries);
     ASSERT_TRUE(config_open((root_ / "fontfm.cfg").c_str()));
   }
+  // A font server's configuration, found along PATH, whose catalogue entry lists the
+  // directories; no font server answers, so the configuration is read directly.
+  void EmbeddedServer(const std::string& catalogue, const std::string& more = "") {
+    Write(root_ / "bin" / "fs" / "config", "catalogue = " + catalogue + "\n");
+    setenv("PATH", (root_ / "bin").c_str(), 1);
+    unsetenv("FONTSERVER");
+    Configure(
+        "Service.fsv:\tFont Server\nfsv.Type:\tfsv\nfsv.FontTypes:\tType1\nfsv.ConfigFile:\tfs/config\n"
+        "fsv.ConfigPath:\t/nowhere, $PATH\n" + more);
+  }
   fs::path root_;
+  std::string path_;
 };
 
 TEST_F(ServiceTest, DescriptionsAndTheirFaults) {
@@ -110,18 +127,8 @@ TEST_F(ServiceTest, FontServerConfigurationPaths) {
 // exist even without their file; the update is forced or switched on.
 TEST_F(ServiceTest, EmbeddedAndApplicationServices) {
   Write(root_ / "fonts" / "one" / kFpeFontsDir, "1\na.pfa -x-a-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
-  Write(root_ / "bin" / "fs" / "config", "catalogue = " + (root_ / "fonts" / "one").string() + "\n");
-  // The search path points at the fixture for this test only: later tests run tools.
-  struct PathBack {
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ~PathBack() { setenv("PATH", path.c_str(), 1); }
-  } pathBack;
-  setenv("PATH", (root_ / "bin").c_str(), 1);
-  unsetenv("FONTSERVER");  // no font server answers
-  Configure(
-      "Service.fsv:\tFont Server\nfsv.Type:\tfsv\nfsv.FontTypes:\tType1\nfsv.ConfigFile:\tfs/config\n"
-      "fsv.ConfigPath:\t/nowhere, $PATH\n"
-      "Service.fm:\tFrame\nfm.Type:\tframe4\nfm.FontTypes:\tType1\nfm.ConfigFile:\tfm.cfg\nfm.ConfigPath:\t/nowhere\n");
+  EmbeddedServer((root_ / "fonts" / "one").string(),
+                 "Service.fm:\tFrame\nfm.Type:\tframe4\nfm.FontTypes:\tType1\nfm.ConfigFile:\tfm.cfg\nfm.ConfigPath:\t/nowhere\n");
   ASSERT_TRUE(service_init());
   FmgService* embedded = service_find(nullptr, "Font Server", 0);
   ASSERT_NE(embedded, nullptr);
@@ -152,6 +159,48 @@ TEST_F(ServiceTest, EmbeddedAndApplicationServices) {
   // A server that is not on the X font path must be restarted to see it.
   EXPECT_TRUE(embedded->flags & kServiceRestart);
   EXPECT_EQ(ReadFile(root_ / "fonts" / "one" / kFpeFontsDir), "0\n");
+}
+
+// A directory of the server's catalogue that cannot be loaded is named and passed
+// over wherever it stands, and the service keeps the others; with none loaded there
+// is no service.
+TEST_F(ServiceTest, AFailingDirectoryCostsTheServerOnlyItself) {
+  const fs::path one = root_ / "fonts" / "one", two = root_ / "fonts" / "two", gone = root_ / "fonts" / "gone",
+                 empty = root_ / "fonts" / "empty";
+  Write(one / kFpeFontsDir, "1\na.pfa -x-a-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
+  Write(two / kFpeFontsDir, "1\nb.pfa -x-b-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
+  fs::create_directories(empty);
+  const std::string missing = "FMG: Font directory '" + gone.string() + "' cannot be read (" + std::strerror(ENOENT) +
+                              "); it is passed over.\n";
+  const std::string bare = "FMG: Font directory '" + empty.string() + "' holds neither " + kFpeCatalogueFile +
+                           " nor " + kFpeFontsDir + "; it is passed over.\n";
+  struct Case {
+    std::vector<fs::path> dirs;
+    std::string message;
+    std::vector<fs::path> kept;  // none: no service
+  } cases[] = {
+      {{gone, one, two}, missing, {one, two}},
+      {{one, gone, two}, missing, {one, two}},
+      {{one, two, gone}, missing, {one, two}},
+      {{one, empty, two}, bare, {one, two}},
+      {{gone, empty}, missing + bare, {}},
+  };
+  for (const Case& k : cases) {
+    std::string list;
+    for (const fs::path& d : k.dirs) list += (list.empty() ? "" : ",") + d.string();
+    EmbeddedServer(list);
+    testing::internal::CaptureStderr();
+    service_init();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message) << list;
+    FmgService* server = service_find(nullptr, "Font Server", 0);
+    std::vector<fs::path> kept;
+    for (FmgElement* e = server ? fpe_find(nullptr, nullptr, server) : nullptr; e; e = fpe_find(e, nullptr, server))
+      kept.push_back(e->path);
+    EXPECT_EQ(kept, k.kept) << list;
+    EXPECT_EQ(server != nullptr, !k.kept.empty()) << list;
+    fmg_exit();
+    config_close();
+  }
 }
 
 class InstallTest : public ServiceTest {
