@@ -182,6 +182,9 @@ void EscherAddShapePath(GE* ge, CvtState* st, const Point* points, int32_t count
 void EscherAddShapeCurve(GE* ge, CvtState* st, const Point* nodes, int32_t count, const Point* controls);
 // Frees the pending vertex path and text box a conversion leaves behind.
 void escher_clear_pending(GE* ge, CvtState* st);
+// A point turned clockwise on the page about (cx, cy) by the angle whose cosine and
+// sine are c and s.
+Point escher_turn_point(const Point& p, int64_t cx, int64_t cy, double c, double s);
 void pptRotateObject(GE* ge, CvtState* st, thing* t, double degrees);
 void pptRotateEllipse(GE* ge, CvtState* st, thing* t, const Point* centre, double radians);
 void escher_do_flip(GE* ge, CvtState* st, thing* t, const Point* centre);
@@ -225,10 +228,16 @@ void escher_create_blip_fill_rect(GE* ge, CvtState* st, thing* t);
 void escher_brighten_blip_image(GE* ge, CvtState* st, thing* t);
 void escher_contrast_blip_image(GE* ge, CvtState* st, thing* t);
 // Cuts the picture placed in frame by the shape's crop: a raster loses the cut rows
-// and columns, any other picture is stretched past the frame and clipped to it.
+// and columns, any other picture is stretched past the frame and clipped to it; a
+// negative crop is a margin, which sets the picture smaller inside its frame.
 void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame);
-// The same for a picture the readers placed in st->picRect (before the page origin).
-void escher_crop_placed_picture(GE* ge, CvtState* st, thing* t);
+// A picture placed in frame turns with its shape about the frame's middle; a frame
+// turned by about a quarter turn holds its box turned (width and height swapped),
+// so the picture is first set into the box the frame has before the turn.
+void escher_turn_picture(GE* ge, CvtState* st, thing* t, const Extent& frame);
+// A picture the readers placed in st->picRect (before the page origin) cropped and
+// turned as its shape says.
+void escher_frame_placed_picture(GE* ge, CvtState* st, thing* t);
 // The colour-map index of a colour reference (scheme index or red, green, blue).
 int escher_resolve_color(GE* ge, CvtState* st, uint32_t reference);
 

@@ -12,6 +12,7 @@
 #include "cvtcmap.h"
 #include "cvtimage.h"
 #include "cvtprim.h"
+#include "cvtxform.h"
 #include "escher.h"
 #include "gedoc.h"
 #include "setpxval.h"
@@ -387,14 +388,32 @@ void escher_brighten_blip_image(GE* ge, CvtState* st, thing* t) {
 
 void escher_contrast_blip_image(GE*, CvtState*, thing*) {}
 
+namespace {
+
+// The thing scaled into the target and moved there (the scale keeps its corner).
+void placeInto(GE* ge, CvtState* st, thing* t, const Extent& target) {
+  if (target.right <= target.left || target.bottom <= target.top) return;
+  oleScaleObject(ge, st, t, &target, 1);
+  shiftThing(ge, t, int32_t(int64_t(target.left) - t->extent.left), int32_t(int64_t(target.top) - t->extent.top));
+}
+
+}  // namespace
+
 void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
   const EscherOptRecord* o = record(st);
   if (!o || !(o->pictureBits & kPictureCrop) || !t) return;
-  // Each side's fraction; a negative one (a margin added) is not drawn, and cuts
-  // that leave nothing leave the picture whole.
-  double cut[4];
-  for (int i = 0; i < 4; i++) cut[i] = std::max(0.0, o->cropFrom[i] / 65536.0);
-  if (cut[0] + cut[1] >= 1 || cut[2] + cut[3] >= 1 || (!cut[0] && !cut[1] && !cut[2] && !cut[3])) return;
+  // Each side's fraction of the picture: a positive one is cut off, a negative one
+  // is a margin the frame adds on that side, so that the picture stands smaller
+  // inside its frame. Cuts that leave nothing leave the picture whole.
+  double given[4], cut[4];
+  for (int i = 0; i < 4; i++) {
+    given[i] = o->cropFrom[i] / 65536.0;
+    cut[i] = std::max(0.0, given[i]);
+  }
+  const double keptW = 1 - given[2] - given[3], keptH = 1 - given[0] - given[1];
+  if (keptW <= 0 || keptH <= 0 || (!given[0] && !given[1] && !given[2] && !given[3])) return;
+  if (cut[0] + cut[1] >= 1 || cut[2] + cut[3] >= 1) return;
+  const double w = double(frame.right) - frame.left, h = double(frame.bottom) - frame.top;
   if (t->kind == IMAGE && t->data) {
     auto* im = static_cast<ImageData*>(t->data);
     if (!im->pixels || im->width <= 0 || im->height <= 0 || (im->depth != 1 && im->depth != 8 && im->depth != 24))
@@ -403,54 +422,93 @@ void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
     const int y0 = int(std::lround(im->height * cut[0])), y1 = im->height - int(std::lround(im->height * cut[1]));
     if (x1 <= x0 || y1 <= y0) return;
     const int width = x1 - x0, height = y1 - y0;
-    // Rows of depth-bit samples, copied bit by bit from the kept columns.
-    auto cutRows = [&](const uint8_t* from, int fromRow, int depth, int toRow) -> uint8_t* {
-      auto* to = static_cast<uint8_t*>(gloc(ge, size_t(toRow) * size_t(height)));
-      if (!to) return nullptr;
-      std::memset(to, 0, size_t(toRow) * size_t(height));
-      for (int y = 0; y < height; y++) {
-        const uint8_t* in = from + size_t(y0 + y) * size_t(fromRow);
-        uint8_t* out = to + size_t(y) * size_t(toRow);
-        if (depth % 8 == 0) {
-          std::memcpy(out, in + size_t(x0) * size_t(depth / 8), size_t(width) * size_t(depth / 8));
-          continue;
+    if (width != im->width || height != im->height) {
+      // Rows of depth-bit samples, copied bit by bit from the kept columns.
+      auto cutRows = [&](const uint8_t* from, int fromRow, int depth, int toRow) -> uint8_t* {
+        auto* to = static_cast<uint8_t*>(gloc(ge, size_t(toRow) * size_t(height)));
+        if (!to) return nullptr;
+        std::memset(to, 0, size_t(toRow) * size_t(height));
+        for (int y = 0; y < height; y++) {
+          const uint8_t* in = from + size_t(y0 + y) * size_t(fromRow);
+          uint8_t* out = to + size_t(y) * size_t(toRow);
+          if (depth % 8 == 0) {
+            std::memcpy(out, in + size_t(x0) * size_t(depth / 8), size_t(width) * size_t(depth / 8));
+            continue;
+          }
+          for (int x = 0; x < width; x++)
+            if (in[(x0 + x) / 8] & (0x80 >> ((x0 + x) % 8))) out[x / 8] |= uint8_t(0x80 >> (x % 8));
         }
-        for (int x = 0; x < width; x++)
-          if (in[(x0 + x) / 8] & (0x80 >> ((x0 + x) % 8))) out[x / 8] |= uint8_t(0x80 >> (x % 8));
+        return to;
+      };
+      const int rowBytes = cvtRowBytes(im->depth, width), maskRowBytes = cvtRowBytes(1, width);
+      uint8_t* pixels = cutRows(im->pixels, im->rowBytes, im->depth, rowBytes);
+      uint8_t* mask = im->mask ? cutRows(im->mask, im->maskRowBytes, 1, maskRowBytes) : nullptr;
+      if (!pixels || (im->mask && !mask)) {
+        gfree(ge, pixels);
+        gfree(ge, mask);
+        return;
       }
-      return to;
-    };
-    const int rowBytes = cvtRowBytes(im->depth, width), maskRowBytes = cvtRowBytes(1, width);
-    uint8_t* pixels = cutRows(im->pixels, im->rowBytes, im->depth, rowBytes);
-    uint8_t* mask = im->mask ? cutRows(im->mask, im->maskRowBytes, 1, maskRowBytes) : nullptr;
-    if (!pixels || (im->mask && !mask)) {
-      gfree(ge, pixels);
-      gfree(ge, mask);
-      return;
+      gfree(ge, im->pixels);
+      gfree(ge, im->mask);
+      im->pixels = pixels;
+      im->mask = mask;
+      im->width = width;
+      im->height = height;
+      im->rowBytes = rowBytes;
+      im->maskRowBytes = im->mask ? maskRowBytes : im->maskRowBytes;
     }
-    gfree(ge, im->pixels);
-    gfree(ge, im->mask);
-    im->pixels = pixels;
-    im->mask = mask;
-    im->width = width;
-    im->height = height;
-    im->rowBytes = rowBytes;
-    im->maskRowBytes = im->mask ? maskRowBytes : im->maskRowBytes;
+    // What is left of the raster fills the frame less the margins.
+    if (given[0] < 0 || given[1] < 0 || given[2] < 0 || given[3] < 0) {
+      const Extent inset{escher_clamp_coord(std::llround(frame.left + w * (cut[2] - given[2]) / keptW)),
+                         escher_clamp_coord(std::llround(frame.top + h * (cut[0] - given[0]) / keptH)),
+                         escher_clamp_coord(std::llround(frame.right - w * (cut[3] - given[3]) / keptW)),
+                         escher_clamp_coord(std::llround(frame.bottom - h * (cut[1] - given[1]) / keptH))};
+      placeInto(ge, st, t, inset);
+    }
     return;
   }
-  // The whole picture stands where the kept part fills the frame.
-  const double w = double(frame.right) - frame.left, h = double(frame.bottom) - frame.top;
-  const double wholeW = w / (1 - cut[2] - cut[3]), wholeH = h / (1 - cut[0] - cut[1]);
-  const Extent whole{escher_clamp_coord(std::llround(frame.left - wholeW * cut[2])),
-                     escher_clamp_coord(std::llround(frame.top - wholeH * cut[0])),
-                     escher_clamp_coord(std::llround(frame.right + wholeW * cut[3])),
-                     escher_clamp_coord(std::llround(frame.bottom + wholeH * cut[1]))};
-  oleScaleObject(ge, st, t, &whole, 1);
+  // The whole picture stands where the part the crops keep fills the frame: past
+  // the frame where a side is cut (and clipped to it), inside it where a margin is
+  // added.
+  const double wholeW = w / keptW, wholeH = h / keptH;
+  const Extent whole{escher_clamp_coord(std::llround(frame.left - wholeW * given[2])),
+                     escher_clamp_coord(std::llround(frame.top - wholeH * given[0])),
+                     escher_clamp_coord(std::llround(frame.right + wholeW * given[3])),
+                     escher_clamp_coord(std::llround(frame.bottom + wholeH * given[1]))};
+  if (whole.right <= whole.left || whole.bottom <= whole.top) return;
+  placeInto(ge, st, t, whole);
   setThingClipBox(ge, t, frame);
 }
 
-void escher_crop_placed_picture(GE* ge, CvtState* st, thing* t) {
+void escher_turn_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
+  const EscherOptRecord* o = record(st);
+  if (!o || !t || !(o->xform.flags & kRotationPending)) return;
+  const int angle = ((o->xform.angle % 360) + 360) % 360;
+  const int64_t fw = int64_t(frame.right) - frame.left, fh = int64_t(frame.bottom) - frame.top;
+  if (!angle || fw <= 0 || fh <= 0) return;
+  const double cx = (double(frame.left) + frame.right) / 2, cy = (double(frame.top) + frame.bottom) / 2;
+  Extent box;
+  escher_rotate_extent(ge, &o->xform, &frame, &box);
+  calcExtents(ge, t);
+  if (box.left != frame.left || box.top != frame.top || box.right != frame.right || box.bottom != frame.bottom) {
+    // The frame stands turned by about a quarter turn (its width and height
+    // swapped): the picture, as placed and cropped in it, goes into the frame it
+    // has before the turn, about the same middle.
+    const double sx = double(int64_t(box.right) - box.left) / double(fw),
+                 sy = double(int64_t(box.bottom) - box.top) / double(fh);
+    const Extent& e = t->extent;
+    const Extent target{escher_clamp_coord(std::llround(cx + (e.left - cx) * sx)),
+                        escher_clamp_coord(std::llround(cy + (e.top - cy) * sy)),
+                        escher_clamp_coord(std::llround(cx + (e.right - cx) * sx)),
+                        escher_clamp_coord(std::llround(cy + (e.bottom - cy) * sy))};
+    placeInto(ge, st, t, target);
+  }
+  escher_rotate_about(ge, t, 360 - angle, Point{int32_t(std::lround(cx)), int32_t(std::lround(cy))});
+}
+
+void escher_frame_placed_picture(GE* ge, CvtState* st, thing* t) {
   const Extent frame{st->picRect[0] + ge->pageOriginX, st->picRect[1] + ge->pageOriginY,
                      st->picRect[2] + ge->pageOriginX, st->picRect[3] + ge->pageOriginY};
   escher_crop_picture(ge, st, t, frame);
+  escher_turn_picture(ge, st, t, frame);
 }

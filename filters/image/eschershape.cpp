@@ -166,7 +166,16 @@ thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) 
 // open and with its arrowheads, not a box: an outline of the box would close it.
 bool isConnector(int32_t type) { return type >= 33 && type <= 40; }
 
-thing* connectorThing(GE* ge, CvtState* st, EscherOptRecord* o, int32_t type, const Extent* anchor) {
+thing* connectorThing(GE* ge, CvtState* st, EscherOptRecord* o, int32_t type, const Extent* stored) {
+  // A connector turned by about a quarter turn stores its box turned with it (width
+  // and height swapped, as LibreOffice writes one that leaves its shape upward or
+  // downward): its line is drawn in the box it has before the turn, then turned
+  // with it about the middle, so that its ends stay on the shapes it joins.
+  const int angle = rotated(o) ? ((o->xform.angle % 360) + 360) % 360 : 0;
+  Extent box = *stored;
+  if (angle) escher_rotate_extent(ge, &o->xform, stored, &box);
+  clearRotation(o);
+  const Extent* anchor = &box;
   const int64_t l = anchor->left, t = anchor->top, w = int64_t(anchor->right) - l, h = int64_t(anchor->bottom) - t;
   // Adjust values are in 1/21600 of the box; an adjust not given is the middle.
   auto adjust = [&](int n) { return int64_t(o->adjustGiven[n] ? o->adjust[n] : 10800); };
@@ -207,13 +216,20 @@ thing* connectorThing(GE* ge, CvtState* st, EscherOptRecord* o, int32_t type, co
       break;
     }
   }
-  // Flips mirror the line in its box; a horizontal flip also swaps the arrowheads
-  // (the attributes' step), so the line is then walked from its other end.
+  // The line turns first, then flips mirror it in the box it stands in on the page;
+  // a horizontal flip also swaps the arrowheads (the attributes' step), so the line
+  // is then walked from its other end.
+  if (angle) {
+    const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const int64_t cx = (int64_t(stored->left) + stored->right) / 2, cy = (int64_t(stored->top) + stored->bottom) / 2;
+    for (std::vector<Point>* list : {&nodes, &controls})
+      for (Point& q : *list) q = escher_turn_point(q, cx, cy, c, s);
+  }
   const uint32_t flips = o->flipBits & (kFlipH | kFlipV);
   for (std::vector<Point>* list : {&nodes, &controls})
     for (Point& q : *list) {
-      if (flips & kFlipH) q.x = escher_clamp_coord(int64_t(anchor->left) + anchor->right - q.x);
-      if (flips & kFlipV) q.y = escher_clamp_coord(int64_t(anchor->top) + anchor->bottom - q.y);
+      if (flips & kFlipH) q.x = escher_clamp_coord(int64_t(stored->left) + stored->right - q.x);
+      if (flips & kFlipV) q.y = escher_clamp_coord(int64_t(stored->top) + stored->bottom - q.y);
     }
   if (flips & kFlipH) {
     std::reverse(nodes.begin(), nodes.end());
@@ -254,9 +270,17 @@ void escher_default_adjusts(EscherOptRecord* opt, int32_t type) {
 }
 
 void pptAddPaintObject(GE* ge, CvtState* st, int32_t type, Extent* anchor) {
+  // A picture shape's own things (its frame's fill, line and shadow) lie under the
+  // picture the property table placed, as a frame does, where the frame's shadow
+  // covered the picture.
+  thing* picture = record(st) && (record(st)->pictureBits & kPicturePib) ? st->escher.lastShape : nullptr;
   thing* t = escher_create_object(ge, st, type, anchor);
   if (!t) return;
-  if (!cvtAddToPaintList(ge, t, -1)) {
+  int under = -1;
+  if (const auto* g = picture && ge->paintList ? static_cast<GroupData*>(ge->paintList->data) : nullptr)
+    for (int i = g->count - 1; i >= 0 && under < 0; --i)
+      if (g->members[i] == picture) under = i;
+  if (!cvtAddToPaintList(ge, t, under)) {
     disposeThing(ge, t, 1);
     return;
   }

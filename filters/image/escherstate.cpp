@@ -99,6 +99,11 @@ void escher_clear_pending(GE* ge, CvtState* st) {
   st->escher.flags &= uint8_t(~kEscTextBoxPending);
 }
 
+Point escher_turn_point(const Point& p, int64_t cx, int64_t cy, double c, double s) {
+  const double dx = double(p.x - cx), dy = double(p.y - cy);
+  return {trunc32(double(cx) + double(trunc32(dx * c - dy * s))), trunc32(double(cy) + double(trunc32(dy * c + dx * s)))};
+}
+
 void pptRotateObject(GE* ge, CvtState*, thing* t, double degrees) {
   const double a = degrees * 0.017453292519943295;
   if (a == 0 || !t || t->npaths < 1 || !t->paths) return;
@@ -106,11 +111,7 @@ void pptRotateObject(GE* ge, CvtState*, thing* t, double degrees) {
   const int64_t cy = (int64_t(t->extent.top) + t->extent.bottom) / 2;
   const double c = std::cos(a), s = std::sin(a);
   auto turn = [&](Point* pts, int n) {
-    for (int i = 0; pts && i < n; i++) {
-      const double dx = double(pts[i].x - cx), dy = double(pts[i].y - cy);
-      pts[i].x = trunc32(double(cx) + double(trunc32(dx * c - dy * s)));
-      pts[i].y = trunc32(double(cy) + double(trunc32(dy * c + dx * s)));
-    }
+    for (int i = 0; pts && i < n; i++) pts[i] = escher_turn_point(pts[i], cx, cy, c, s);
   };
   path& p = t->paths[0];
   turn(p.pts, p.npts);

@@ -470,7 +470,15 @@ int convert(pptInfo* p, const char16_t* input, const char16_t* output) {
   if (::stat(p->inputPath.c_str(), &info) == 0) p->fileSize = uint32_t(info.st_size);
   p->storage = root;
   ppt_get_version_information(p, root);
-  pptResetGEstate(p);
+  // Without a display no text can be measured, and every text would stand a line
+  // above its frame: the run ends with the display's status, as gfxconv's does,
+  // and writes no drawing.
+  if (const int display = pptResetGEstate(p); display != 0) {
+    if (p->dualStorage && p->storage) p->storage->Release();
+    root->Release();
+    p->storage = nullptr;
+    return display;
+  }
   logLine(p->version == 97 ? XLT("MS Powerpoint Version 97/2000 Document") : XLT("MS Powerpoint Version 7 Document"));
   int result = 0;
   p->currentUserStream = KvOpenPptOleStream(p->storage, 3);

@@ -198,13 +198,13 @@ void pptReadBlip(GE* ge, CvtState* st, int blip) {
     }
     st->curPart = copy;
     st->escher.lastShape = copy;
-    escher_crop_placed_picture(ge, st, copy);
+    escher_frame_placed_picture(ge, st, copy);
     return;
   }
   if (convertBlip(ge, st, *e, 1) != 0) return;
   // The copy kept for the picture's next shape is whole: each shape crops its own.
   if (e->refCount > 1 && st->escher.lastShape) e->converted = tCopy(ge, st->escher.lastShape, 1, 0, 0, 0);
-  escher_crop_placed_picture(ge, st, st->escher.lastShape);
+  escher_frame_placed_picture(ge, st, st->escher.lastShape);
 }
 
 int pptReadFillBlip(GE* ge, CvtState* st, int blip) {

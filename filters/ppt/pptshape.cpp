@@ -276,23 +276,26 @@ namespace {
 
 // A turned shape's text turns with it about the shape's middle (PowerPoint turns
 // clockwise, a text's angle is counter-clockwise in ten-thousandths of a degree),
-// where it stood level.
+// where it stood level. A shape flipped upside down shows its text turned half
+// round more, as LibreOffice draws it: a text is never drawn mirrored.
 void turnWithShape(GE* ge, thing* text, const thing* shape) {
   const EscherOptRecord* o = ppt->opt;
-  if (!text || !shape || text->kind != TEXTBOX || !o || !(o->xform.flags & kRotationPending)) return;
-  const int degrees = ((o->xform.angle % 360) + 360) % 360;
+  if (!text || !shape || text->kind != TEXTBOX || !o) return;
+  const int turn = (o->xform.flags & kRotationPending) ? o->xform.angle : 0;
+  const int degrees = (((turn + ((ppt->scratch.shapeFlags & kSpFlipV) ? 180 : 0)) % 360) + 360) % 360;
   if (degrees == 0) return;
   const int32_t angle = (360 - degrees) * 10000;
   text->attr.w[TA_ANGLE] = angle;
-  if (auto* d = static_cast<TextboxData*>(text->data))
-    for (int i = 0; d->children && i < d->childCount; ++i)
-      if (d->children[i]) d->children[i]->attr.w[TA_ANGLE] = angle;
-  // The text turns about its corner: the corner goes where the turn takes it about
-  // the shape's middle.
+  auto* d = static_cast<TextboxData*>(text->data);
+  for (int i = 0; d && d->children && i < d->childCount; ++i)
+    if (d->children[i]) d->children[i]->attr.w[TA_ANGLE] = angle;
+  // The text turns about its anchor point (its first line's origin): that point
+  // goes where the turn takes it about the shape's middle.
   const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
   const double sx = (double(shape->extent.left) + shape->extent.right) / 2,
                sy = (double(shape->extent.top) + shape->extent.bottom) / 2;
-  const double tx = double(text->extent.left) - sx, ty = double(text->extent.top) - sy;
+  const double tx = double(text->extent.left) + (d ? d->textOffsetX : 0) - sx,
+               ty = double(text->extent.top) + (d ? d->textOffsetY : 0) - sy;
   shiftThing(ge, text, int(std::lround(tx * c - ty * s - tx)), int(std::lround(ty * c + tx * s - ty)));
   calcExtents(ge, text);
 }

@@ -16,6 +16,7 @@
 #include "cvtdisplay.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
+#include "cvtxform.h"
 #include "escher.h"
 #include "fontlayer.h"
 #include "kgwrite.h"
@@ -84,7 +85,7 @@ int32_t convert(int32_t v) {
 
 }  // namespace
 
-void pptResetGEstate(pptInfo* info) {
+int pptResetGEstate(pptInfo* info) {
   info->geState = new GE{};
   info->cvtState = new CvtState{};
   info->writeState = new CvtState{};
@@ -111,9 +112,11 @@ void pptResetGEstate(pptInfo* info) {
   }
   // Without the suite's font metrics no text is measured: titles and frames come out
   // empty and letters stand above their boxes. The deck is still read, and said so.
-  if (cvtInitFonts(&d) == kCvtNoFonts && info->OleReportError)
+  const int fonts = cvtInitFonts(&d);
+  if (fonts == kCvtNoFonts && info->OleReportError)
     info->OleReportError(0, XLT("PowerPoint filter: the suite's font metrics were not found (the suite directory is "
                                 "given by KVHOME or -sysdir); the texts are not measured"));
+  return fonts == kCvtNoDisplay ? fonts : 0;
 }
 
 void pptCleanup(pptInfo* info) {
@@ -1231,6 +1234,9 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   const ThingAttr* start = typed ? typed : s.notesMode && ge->tmpl ? &ge->tmpl->notesAttr[0] : &st->curAttrs;
   thing* box = CvtPartGenesis2(ge, st, TEXTBOX, start);
   if (!box) return;
+  // A text from that record has no shadow: the shadow there is the last shape's,
+  // which the shape draws, and LibreOffice draws no text after it with one.
+  if (start == &st->curAttrs) taSet(box->attr, TA_SHADOW_TYPE, 0);
   // Any other text (a text box, a shape's or a table cell's) is set in the face of
   // the master's style for other texts, where it took the converter's default (Times).
   if (!typed && !s.notesMode && taIsSet(ge->defAttr, TA_FONT)) taSet(box->attr, TA_FONT, ge->defAttr.w[TA_FONT]);
@@ -1294,6 +1300,16 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     return;
   }
   Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
+  // A shape turned by about a quarter turn stores its box turned (width and height
+  // swapped): the text is laid out in the box the shape has before the turn, and
+  // turns with the shape about the middle when the shape is made, where it wrapped
+  // to the stored box's width from its corner.
+  if (uint32_t turn = 0; s.haveAnchor && pptShapeOptValue(kShapeRotation, &turn)) {
+    const int degrees = int16_t(uint16_t(turn >> 16));
+    const ShapeRotation r{kRotationPending, degrees < 0 ? degrees + 360 : degrees};
+    const Extent stored = a;
+    escher_rotate_extent(ge, &r, &stored, &a);
+  }
   // A diamond holds its text in the box within its sides, the middle half each way,
   // and an ellipse in the box within its curve (3163 of 21600 in from each side),
   // as PowerPoint and LibreOffice set them, where the text stood at the box's corner.
@@ -1309,18 +1325,23 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   frame->fieldWidth = std::max(0, span(a.left, a.right));
   calcExtents(ge, box);
   frameUnmeasured(ge, box, a);
-  // The shape's text anchor: 1 (middle) centres the text in the shape's height;
-  // the bottom and centred kinds leave it at the top; the others let it start a
-  // little below the top, by its point size.
+  // The shape's text anchor: the middle kinds (1, 4) centre the text in the
+  // shape's height, the bottom ones (2, 5, 7, 9) set it on the shape's foot and the
+  // top ones let it start a little below the top, by its point size; the centred
+  // kinds (3, 4, 5, 8, 9) also centre its lines as a block across the shape, as
+  // LibreOffice draws them, where the centred and bottom kinds stood at the top
+  // corner (above the shape, by the first line's height).
   if (uint32_t anchorText = 0; s.haveAnchor && pptShapeOptValue(kShapeTextAnchor, &anchorText)) {
     const int32_t size = frame->childCount > 0 && frame->children[0] ? frame->children[0]->attr.w[TA_SIZE] : box->attr.w[TA_SIZE];
-    int64_t dy = 0;
-    if (anchorText == 1) {
-      dy = (int64_t(a.top) + a.bottom) / 2 - (int64_t(box->extent.top) + box->extent.bottom) / 2;
-    } else if (!(anchorText >= 2 && anchorText <= 5) && !(anchorText >= 7 && anchorText <= 9)) {
-      dy = int64_t(a.top) - box->extent.top + size / 10000;
-    }
-    if (dy) shiftThing(ge, box, 0, int(std::clamp<int64_t>(dy, INT32_MIN / 2, INT32_MAX / 2)));
+    const Extent& e = box->extent;
+    int64_t dy = int64_t(a.top) - e.top + size / 10000, dx = 0;
+    if (anchorText == 1 || anchorText == 4) dy = (int64_t(a.top) + a.bottom) / 2 - (int64_t(e.top) + e.bottom) / 2;
+    else if (anchorText == 2 || anchorText == 5 || anchorText == 7 || anchorText == 9)
+      dy = int64_t(a.bottom) - e.bottom - size / 10000;
+    if (anchorText == 3 || anchorText == 4 || anchorText == 5 || anchorText == 8 || anchorText == 9)
+      dx = std::max<int64_t>(0, (int64_t(a.right) - a.left - (int64_t(e.right) - e.left)) / 2);
+    auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    if (dx || dy) shiftThing(ge, box, bounded(dx), bounded(dy));
   }
   if (!cvtAddToPaintList(ge, box, -1)) return disposeThing(ge, box, 1);
   s.shapeText = box;

@@ -498,6 +498,8 @@ void pptSetBackground(GE* ge, CvtState* st);
 bool pptShapeOptValue(int id, uint32_t* value);
 // The shape property that says where a shape's text sits in it.
 constexpr int kShapeTextAnchor = 135;
+// Its turn, clockwise, in degrees (16.16).
+constexpr int kShapeRotation = 4;
 // PowerPoint 95 drawing objects: shapes (instance 28 a background), their line
 // and fill styles (the first twelve members of the single atom), groups, and
 // polygons (a rectangle and points, in PowerPoint 95 coordinates converted).
@@ -702,6 +704,7 @@ void pptNumberParagraphs(std::u16string& text, std::vector<PptCharTag>& tags, co
                          const std::vector<bool>& bulleted);
 
 // --- Set-up and release (the graphics document) -----------------------------------------
-void pptResetGEstate(pptInfo* info);
+// 0, or the display's status (kCvtNoDisplay) when there is none to measure texts with.
+int pptResetGEstate(pptInfo* info);
 void pptCleanup(pptInfo* info);
 int pptgrWrite(GE* ge, CvtState* st, const char* path);

@@ -197,11 +197,17 @@ std::vector<thing*> hdrFtrTexts(GE* ge, GfxState* in, const Page& page, int page
   const GePrintInfo* p = h ? grGetPrint(ge) : nullptr;
   if (!p) return out;
   const int left = p->pageX + p->margins[0], right = p->pageX + p->pageWidth - p->margins[2];
+  // The lines stand as far in from the sides as from the top (the foot), so that
+  // the outer string (a slide's number) is not cut at the edge of a slide, which
+  // has no margins.
   auto line = [&](const HdrFtrEntry& e, int y, bool header) {
+    const int inset = std::max(0, header ? h->headerHeight : h->footerHeight);
+    const bool room = int64_t(right) - left > 2 * int64_t(inset);
+    const int from = room ? left + inset : left, to = room ? right - inset : right;
     std::vector<thing*> made;
     int height = 0;
     for (int k = 0; k < 3; k++)
-      if (thing* t = hdrFtrText(ge, in, e.slots[k], k, left, right, y, pageIndex)) {
+      if (thing* t = hdrFtrText(ge, in, e.slots[k], k, from, to, y, pageIndex)) {
         made.push_back(t);
         height = std::max(height, t->extent.bottom - t->extent.top);
       }
@@ -235,10 +241,20 @@ void addMasterItems(GE* ge, GfxState* in) {
     for (thing* t : hdrFtr) disposeThing(ge, t, 1);
     return;
   }
-  std::memmove(grown + added, grown, sizeof(thing*) * size_t(g->count));
+  const int own = g->count;
+  std::memmove(grown + added, grown, sizeof(thing*) * size_t(own));
   grown[0] = grown[1] = nullptr;
-  // The headers and footers over the master's things, under the page's own.
-  std::copy(hdrFtr.begin(), hdrFtr.end(), grown + 2);
+  // The headers and footers over the master's things, under the page's own. A page
+  // that hides the master's things holds the shapes of the master it shows among
+  // its own (a deck's later masters come so), which would cover them: there they
+  // go over the page's things.
+  std::fill(grown + 2, grown + added, nullptr);
+  if (page.pageFlags & kHideMasterItems) {
+    std::memmove(grown + 2, grown + added, sizeof(thing*) * size_t(own));
+    std::copy(hdrFtr.begin(), hdrFtr.end(), grown + 2 + own);
+  } else {
+    std::copy(hdrFtr.begin(), hdrFtr.end(), grown + 2);
+  }
   g->members = grown;
   g->count += added;
   const int32_t* background = nullptr;
@@ -268,7 +284,8 @@ void addMasterItems(GE* ge, GfxState* in) {
     }
   }
   if (!(page.pageFlags & kHideMasterItems)) grown[1] = &master.group;
-  for (int i = added; i < g->count; i++) {
+  const int first = (page.pageFlags & kHideMasterItems) ? 2 : added;
+  for (int i = first; i < first + own; i++) {
     thing* m = grown[i];
     if (!m || m->kind != TEMPLATE) continue;
     auto* data = static_cast<TemplateData*>(m->data);

@@ -2622,3 +2622,225 @@ TEST(PptFilter, UnderlinedRunsKeepTheirLine) {
   EXPECT_GE(ruledRows(deck.peer[7], 1.4, 2.2), 1);
   EXPECT_GE(ruledRows(deck.ours[7], 1.4, 2.2), 1);
 }
+
+namespace {
+
+// The pixels of a colour (within a tolerance) between two columns, in inches: how
+// many, their middle and their bounds.
+struct Blob {
+  int count = 0;
+  double x = 0, y = 0, left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+};
+
+Blob blob(const Picture& p, const std::array<int, 3>& colour, double fromIn, double toIn, int tolerance = 90) {
+  const double perInch = p.width / 10.0;
+  Blob b;
+  for (int y = 0; y < p.height; y++)
+    for (int x = std::max(0, int(fromIn * perInch)); x < std::min(p.width, int(toIn * perInch)); x++) {
+      const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+      if (!alike({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}, colour, tolerance)) continue;
+      const double xi = x / perInch, yi = y / perInch;
+      ++b.count;
+      b.x += xi;
+      b.y += yi;
+      b.left = std::min(b.left, xi), b.right = std::max(b.right, xi);
+      b.top = std::min(b.top, yi), b.bottom = std::max(b.bottom, yi);
+    }
+  if (b.count) b.x /= b.count, b.y /= b.count;
+  return b;
+}
+
+std::string blobText(const Blob& b) {
+  char t[96];
+  std::snprintf(t, sizeof t, "%d px about (%.2f, %.2f) in (%.2f, %.2f)-(%.2f, %.2f)", b.count, b.x, b.y, b.left, b.top,
+                b.right, b.bottom);
+  return t;
+}
+
+// The share of a's pixels of the colour that have one of b's within a distance
+// (inches): a line drawn in a where b draws it.
+double drawnAlike(const Picture& a, const Picture& b, const std::array<int, 3>& colour, double within) {
+  const double perInch = a.width / 10.0;
+  const int r = std::max(1, int(within * perInch));
+  auto is = [&](const Picture& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return false;
+    const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+    return alike({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}, colour, 90);
+  };
+  int all = 0, met = 0;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++) {
+      if (!is(a, x, y)) continue;
+      ++all;
+      bool found = false;
+      for (int dy = -r; dy <= r && !found; dy++)
+        for (int dx = -r; dx <= r && !found; dx++) found = is(b, x + dx, y + dy);
+      met += found;
+    }
+  return all ? double(met) / all : 0;
+}
+
+}  // namespace
+
+// Every kind of shape the filter draws keeps what it shows however it is turned
+// (rotations.fodp): a rectangle holding a text and a picture of four coloured
+// quarters turned by 0, 45, 90, 180 and 270 degrees, plain and mirrored each way,
+// and bent, curved and straight connectors leaving and reaching their boxes on
+// every side (which LibreOffice writes turned by quarter turns and flipped). A
+// shape turned by a quarter turn stores its box turned; each is drawn as
+// LibreOffice draws the same deck: the rectangle where it stands, its text inside
+// it where LibreOffice has it, each quarter of the picture where LibreOffice's is
+// (its frame and orientation), and each connector along LibreOffice's line, ends
+// on its boxes. Before, connectors turned by a quarter turn missed their boxes, a
+// turned shape's text wrapped to the stored width or stood off the shape, and a
+// turned picture was drawn level, squeezed into the stored box.
+TEST(PptFilter, TurnedShapesKeepWhatTheyShow) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("rotations");
+  ASSERT_EQ(deck.missing(18), "");
+  const std::array<int, 3> shape{0xff, 0xe6, 0x99}, text{0xcc, 0, 0};
+  const std::array<int, 3> quarters[] = {{255, 0, 0}, {0, 0, 255}, {0, 160, 0}, {255, 220, 0}};
+  const char* mirrors[] = {"plain", "mirrored across", "mirrored upside down"};
+  const int turns[] = {0, 45, 90, 180, 270};
+  for (size_t slide = 0; slide < 15; slide++) {
+    const Picture &ours = deck.ours[slide], &peer = deck.peer[slide];
+    const std::string what = std::string(mirrors[slide / 5]) + " turned " + std::to_string(turns[slide % 5]);
+    // The rectangle and its text in the slide's left half.
+    const Blob box = blob(ours, shape, 0, 5, 40), peerBox = blob(peer, shape, 0, 5, 40);
+    EXPECT_NEAR(box.x, peerBox.x, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
+    EXPECT_NEAR(box.y, peerBox.y, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
+    EXPECT_NEAR(box.count, peerBox.count, peerBox.count * 0.15) << what;
+    const Blob words = blob(ours, text, 0, 5), peerWords = blob(peer, text, 0, 5);
+    ASSERT_GT(peerWords.count, 0) << what;
+    EXPECT_NEAR(words.x, peerWords.x, 0.2) << what << " text: ours " << blobText(words) << ", LibreOffice's "
+                                           << blobText(peerWords);
+    EXPECT_NEAR(words.y, peerWords.y, 0.2) << what << " text: ours " << blobText(words) << ", LibreOffice's "
+                                           << blobText(peerWords);
+    EXPECT_TRUE(words.left >= box.left && words.right <= box.right && words.top >= box.top &&
+                words.bottom <= box.bottom)
+        << what << ": the text " << blobText(words) << " outside its shape " << blobText(box);
+    // Each quarter of the picture in the right half.
+    for (const auto& q : quarters) {
+      const Blob ourQ = blob(ours, q, 5, 10, 60), peerQ = blob(peer, q, 5, 10, 60);
+      ASSERT_GT(peerQ.count, 0) << what << " " << colourText(q);
+      EXPECT_NEAR(ourQ.x, peerQ.x, 0.15) << what << " picture's " << colourText(q) << ": ours " << blobText(ourQ)
+                                         << ", LibreOffice's " << blobText(peerQ);
+      EXPECT_NEAR(ourQ.y, peerQ.y, 0.15) << what << " picture's " << colourText(q) << ": ours " << blobText(ourQ)
+                                         << ", LibreOffice's " << blobText(peerQ);
+    }
+  }
+  const char* kinds[] = {"bent", "curved", "straight"};
+  const std::array<int, 3> lines[] = {{0, 0, 0xcc}, {0xcc, 0, 0}, {0, 0x88, 0}, {0xcc, 0, 0xcc}, {0, 0xaa, 0xaa},
+                                      {0xff, 0x88, 0}};
+  // LibreOffice lays a curved connector out again between its boxes when it reads
+  // the deck, so that its ends may leave at another slope than the stored curve's,
+  // and its arrowheads are smaller than ours: a share of ours may stand apart.
+  for (size_t k = 0; k < 3; k++)
+    for (const auto& colour : lines) {
+      const Picture &ours = deck.ours[15 + k], &peer = deck.peer[15 + k];
+      EXPECT_GE(drawnAlike(peer, ours, colour, 0.06), 0.9) << kinds[k] << " " << colourText(colour) << ": LibreOffice's";
+      EXPECT_GE(drawnAlike(ours, peer, colour, 0.06), 0.85) << kinds[k] << " " << colourText(colour) << ": ours";
+    }
+}
+
+// Without a display no text can be measured (each would stand a line above its
+// frame): the filter ends with the display's status, 25617, as gfxconv does, and
+// writes no drawing, where it said the connection was required and ended 0.
+TEST(PptFilter, WithoutADisplayTheFilterEndsWithItsError) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the deck is made and checked with a display first";
+  const fs::path ppt = converted("nodisplay", readAll(fs::path(KV_TEST_DATA) / "textanchor.fodp"));
+  ASSERT_TRUE(fs::exists(ppt));
+  const fs::path kg = scratch() / "nodisplay.kg";
+  const std::string display = getenv("DISPLAY");
+  unsetenv("DISPLAY");
+  const RunResult r = filter(ppt, kg);
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("The connection is required for font access."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("25617"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(kg));
+}
+
+namespace {
+
+// The strings a slide's picture shows along its foot (below 5.9 in): runs of ink
+// across the slide, each pixel unlike the colour most of its row has (the slide's
+// background or its master's band), those less than 0.4 in apart one.
+int footerStrings(const Picture& p) {
+  const double perInch = p.width / 10.0;
+  std::vector<bool> inked(size_t(p.width), false);
+  for (int y = int(5.9 * perInch); y < p.height; y++) {
+    auto at = [&](int x) {
+      const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+      return std::array<int, 3>{p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+    };
+    std::map<std::array<int, 3>, int> seen;
+    for (int x = 0; x < p.width; x++) ++seen[at(x)];
+    const auto most = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    for (int x = 0; x < p.width; x++)
+      if (!alike(at(x), most->first)) inked[size_t(x)] = true;
+  }
+  int strings = 0, gap = p.width;
+  for (int x = 0; x < p.width; x++) {
+    if (inked[size_t(x)] && gap >= int(0.4 * perInch)) ++strings;
+    gap = inked[size_t(x)] ? 0 : gap + 1;
+  }
+  return strings;
+}
+
+}  // namespace
+
+// Every slide's picture shows the footer, date and number its slide shows in
+// LibreOffice's drawing of the same deck, on each of its masters (m9.fodp: eight
+// slides on a green, a red and a blue master, which show or hide the footer, the
+// number and the date), where the slides of the second and later masters showed
+// none: the shapes of their master, copied onto the slide, covered them.
+TEST(PptFilter, EverySlideShowsItsFooters) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("m9");
+  ASSERT_EQ(deck.missing(8), "");
+  std::string counts;
+  for (size_t i = 0; i < 8; i++) counts += " " + std::to_string(footerStrings(deck.peer[i]));
+  for (size_t i = 0; i < 8; i++)
+    EXPECT_EQ(footerStrings(deck.ours[i]), footerStrings(deck.peer[i]))
+        << "slide " << i + 1 << " (LibreOffice's slides show" << counts << ")";
+}
+
+// A shadow lies under what casts it and belongs to it alone: shadowpic.fodp's
+// picture (4.8 in by 3.6 in at 1 in, 1.8 in) with a shadow is drawn whole over
+// its shadow, as LibreOffice draws it, where its frame's shadow came after it
+// and covered it; in shadowshape.fodp a rectangle and an ellipse with shadows are
+// followed by their texts and a text box, none of which has a shadow (each took
+// the shadow of the shape drawn before it).
+TEST(PptFilter, ShadowsLieUnderWhatCastsThem) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck picture("shadowpic");
+  ASSERT_EQ(picture.missing(1), "");
+  int same = 0, all = 0;
+  std::string differing;
+  for (int i = 0; i < 12; i++)
+    for (int j = 0; j < 12; j++) {
+      const double x = 1 + 4.8 * (i + 0.5) / 12, y = 1.8 + 3.6 * (j + 0.5) / 12;
+      ++all;
+      if (alike(picture.ours[0].at(x, y), picture.peer[0].at(x, y))) ++same;
+      else if (differing.size() < 200) differing += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  EXPECT_GE(same * 100, all * 95) << same << " of " << all << " alike;" << differing;
+  DrawnDeck shapes("shadowshape");
+  ASSERT_EQ(shapes.missing(1), "");
+  ReadDoc doc(shapes.kg);
+  ASSERT_EQ(doc.status, 0);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  int shadowed = 0, texts = 0;
+  for (int i = 0; i < g->count; i++) {
+    const thing* t = g->members[i];
+    if (t->kind == TEXTBOX) {
+      ++texts;
+      EXPECT_EQ(t->attr.w[TA_SHADOW_TYPE], 0) << "text " << texts;
+    }
+    if ((t->kind == RECTANGLE || t->kind == ELLIPSE) && t->attr.w[TA_SHADOW_TYPE] != 0) ++shadowed;
+  }
+  EXPECT_EQ(texts, 3);
+  EXPECT_EQ(shadowed, 2);
+}
