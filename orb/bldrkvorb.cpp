@@ -265,8 +265,9 @@ data_any bldrkvorb::deferredInvocationResult(data_any id, int* error, data_any) 
   std::string method = std::move(record.method);
   int argc = record.argc;
   record = DeferredRecord{};
-  // A reply not read yet is waited for in the event loop, which reads it.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // A reply not read yet is waited for in the event loop, which reads it, for as long
+  // as any reply is.
+  const auto until = kvsocket::wait_deadline();
   while (!request->replied() && std::chrono::steady_clock::now() < until) KvSockRunEvents(100);
   data_any result = KV_NULL;
   try {

@@ -204,11 +204,26 @@ void corba_request::on_wire() {
   writer_.msg_len(8, writer_.index() - kGiopHeaderSize);
   try {
     connector_->write(sendBuf_, int(writer_.index()), 0);
-  } catch (const kvorb_exception&) {
+  } catch (const kvorb_exception& e) {
     // A request cut off part way would run into the next one: the connection is
     // dropped and made again by the next call.
-    connector_->close();
+    drop_connection(e.what());
     throw;
+  }
+}
+
+void corba_request::drop_connection(const char* error) {
+  if (!connector_) return;
+  connector_->close();
+  for (size_t i = 0; i < deferredList.size();) {
+    corba_request* waiting = deferredList[i];
+    if (waiting->connector_ != connector_) {
+      i++;
+      continue;
+    }
+    waiting->replied_ = true;
+    waiting->deferredError_ = error;
+    deferredList.erase(deferredList.begin() + long(i));
   }
 }
 
@@ -301,10 +316,10 @@ int corba_request::get_result(bool untilOwnReply) {
     msgreply reply(nullptr, &reader_);
     try {
       read_reply(&reply);
-    } catch (const kvorb_exception&) {
+    } catch (const kvorb_exception& e) {
       // The rest of the stream cannot be trusted: the connection is dropped and
       // made again by the next call.
-      if (connector_) connector_->close();
+      drop_connection(e.what());
       throw;
     }
     int result = process_reply(&reply, untilOwnReply);
@@ -410,18 +425,9 @@ void corba_request::iiopReadCB(int channel) {
       ForgetDeferred(request);
     }
   } catch (const std::exception& e) {
+    // A connection the failure dropped has ended the other requests waiting on it.
     request->replied_ = true;
     request->deferredError_ = e.what();
     ForgetDeferred(request);
-    // A forwarded request may have released the endpoint the reply came on: one that
-    // is no longer cached has been deleted and is not looked at.
-    const bool cached = std::find(connectionCache.begin(), connectionCache.end(), endpoint) != connectionCache.end();
-    if (!cached || endpoint->is_connected()) return;
-    // The message and its connection were dropped: requests waiting on that
-    // connection will get no reply.
-    for (size_t i = 0; i < deferredList.size();) {
-      if (deferredList[i]->connector_ == endpoint) deferredList.erase(deferredList.begin() + long(i));
-      else i++;
-    }
   }
 }

@@ -131,6 +131,10 @@ private:
   static int64_t sendBufMemAlloc(char** buffer, void* request);
   int64_t increase_buffer();
   void on_wire();
+  // Closes this request's connection after a failure that leaves its stream
+  // unusable; every deferred request waiting on it ends with the error, as no reply
+  // will come for it.
+  void drop_connection(const char* error);
   // Reads one whole message of the expected type into the receive buffer and sets
   // the reader after its header; returns its byte order.
   int read_message(kvsocket* endpoint, int direct, MsgTypes expected);

@@ -394,6 +394,20 @@ TEST_F(Module_, OnewayDeferredAndUnsentCalls) {
   m->deleteObject(obj);
 }
 
+// A result fetched before its reply came waits for it no longer than the reply wait.
+TEST_F(Module_, ADeferredResultWaitsOnlyTheReplyWait) {
+  void* obj = EchoObject();
+  setenv("KV_ORB_REPLY_WAIT", "1", 1);
+  m->setMode(obj, 3, KV_NULL);
+  EXPECT_EQ(Call(obj, "sleep_ms", Arr({Int(3000)})), "0");
+  int error = 0;
+  auto [code, text] = MacroError([&] { m->deferredResult(obj, Value(Int(0)).d, &error, KV_NULL); });
+  EXPECT_EQ(code, 99);
+  EXPECT_EQ(text, "Communication Error: in read");
+  unsetenv("KV_ORB_REPLY_WAIT");
+  m->deleteObject(obj);
+}
+
 TEST_F(Module_, InterfaceInformation) {
   int error = 0;
   Value repository(Str(ir->repository));

@@ -660,3 +660,19 @@ TEST(HostileReplies, EveryWaitEndsAfterTheReplyWait) {
   }
   unsetenv(KVORB_REPLY_WAIT_SETTING);
 }
+
+// A connection dropped for a failed call ends the deferred requests waiting on it with
+// that error at once, where they were left waiting for a reply that could not come.
+TEST(HostileReplies, ADroppedConnectionEndsTheDeferredRequestsOnIt) {
+  ScriptedPeer peer(std::vector<char>{}, 0);
+  setenv(KVORB_REPLY_WAIT_SETTING, "1", 1);
+  corba_object target(new ior("k", 1, peer.port, "127.0.0.1"));
+  Call deferred(target.create_request("x"));
+  deferred->send_deferred();
+  const kvorb_exception e = CallFailure(target);
+  EXPECT_NE(e.message.find(std::strerror(ETIMEDOUT)), std::string::npos) << e.message;
+  EXPECT_TRUE(deferred->replied());
+  EXPECT_EQ(deferred->deferred_error(), e.message);
+  EXPECT_EQ(kvorb_deferred_requests(), 0);
+  unsetenv(KVORB_REPLY_WAIT_SETTING);
+}
