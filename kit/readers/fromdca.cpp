@@ -30,6 +30,8 @@ constexpr int kNoAlign = 255;
 
 struct DcaState {
   bool Dca = false;
+  const char* cut = nullptr;  // where a file cut short ends, as the run's note names it
+  bool textRead = false;      // a text unit held any text
   int GFID = 0, GCID = 0;
   int TempAlign = kNoAlign;
   bool WordUnderScore = false;
@@ -870,9 +872,17 @@ bool ProcessPage(const Unit& u) {
   UnitBuf.assign(size_t(u.blocks) * 510, 0);
   for (int b = 0; b < u.blocks; b++) {
     long at = (long(u.first) + b) * 512;
-    if (at + 512 > OldInSize() || !DosReadBytes(at + 2, 510, UnitBuf.data() + size_t(b) * 510)) return false;
+    if (at + 512 > OldInSize()) {
+      // A file cut short: the unit's text up to the cut, the blocks past it gone.
+      R.cut = "inside its text";
+      const long n = std::min(OldInSize() - at - 2, 510L);
+      if (n > 0 && !DosReadBytes(at + 2, n, UnitBuf.data() + size_t(b) * 510)) return false;
+      break;
+    }
+    if (!DosReadBytes(at + 2, 510, UnitBuf.data() + size_t(b) * 510)) return false;
   }
   while (!UnitBuf.empty() && UnitBuf.back() == 0) UnitBuf.pop_back();
+  R.textRead = R.textRead || !UnitBuf.empty();
   return true;
 }
 
@@ -881,6 +891,7 @@ void walkUnit() {
   for (long pos = 0; pos + 5 <= stop && !ErrType && !R.Ended;) {
     Span f{UnitBuf.data() + pos, stop - pos};
     long len = f.u16(0);
+    if (R.cut && len >= 5 && pos + len > stop) return;  // the field the cut fell in
     if (len < 5 || pos + len > stop) {
       ReportError(VD_ERR_READ);
       return;
@@ -946,7 +957,7 @@ int DwReadInput() {
     resetForText();
     R.Ended = false;
     for (const Unit& u : units) {
-      if (ErrType || R.Ended) break;
+      if (ErrType || R.Ended || R.cut) break;
       if (!ProcessPage(u)) {
         ReportError(VD_ERR_READ);
         break;
@@ -954,5 +965,6 @@ int DwReadInput() {
       walkUnit();
     }
     finish();
+    if (R.cut && !ErrType) ReportCutSource(R.cut, R.textRead);
   });
 }

@@ -23,6 +23,7 @@ struct LeState {
   size_t I = 0;   // read position in T
   bool HiddenText = false;
   int LastOut = 0;
+  const char* cut = nullptr;  // where a file cut short ends, as the run's note names it
 };
 
 LeState L;
@@ -39,7 +40,12 @@ bool GetTupRecs() {
       table = b;
       break;
     }
-  if (table < 0) return false;
+  if (table < 0) {
+    // The signature's block is whole but no table follows it: a file cut
+    // before its table, of whose text nothing can be found.
+    if (size < 2 * kBlock) L.cut = "before its table of text blocks";
+    return L.cut != nullptr;
+  }
   try {
     std::vector<uint8_t> block = DosBytesAt(table, kBlock);
     KvByteReader in(block.data(), block.size());
@@ -48,20 +54,29 @@ bool GetTupRecs() {
     if (!in.atEnd()) in.skip(1);
     std::vector<int> first;
     while (in.remaining() >= 2 && in.peek() != 0xF0 && int(first.size()) < kFirstLevel) first.push_back(in.le16());
+    // A file cut short keeps the text blocks it holds, the last one as far as
+    // the cut; the lists and blocks past the cut are gone.
     for (int f : first) {
       long list = long(f) * kBlock;
-      if (list <= 0 || list + 256 > size) return false;
+      if (list <= 0) return false;
+      if (list + 256 > size) {
+        L.cut = "inside its table of text blocks";
+        break;
+      }
       std::vector<uint8_t> entries = DosBytesAt(list, 256);
       KvByteReader lr(entries.data(), entries.size());
-      while (!lr.atEnd()) {
+      while (!lr.atEnd() && !L.cut) {
         long text = long(lr.le16()) * kBlock;
         if (!text) break;
-        if (text + kBlock > size) return false;
+        const long n = std::min(kBlock, size - text);
+        if (n < kBlock) L.cut = n > 0 ? "inside its text" : "before its text";
+        if (n <= 0) break;
         size_t start = L.T.size();
-        L.T.resize(start + size_t(kBlock));
-        if (!DosReadBytes(text, kBlock, reinterpret_cast<uint8_t*>(&L.T[start]))) return false;
+        L.T.resize(start + size_t(n));
+        if (!DosReadBytes(text, n, reinterpret_cast<uint8_t*>(&L.T[start]))) return false;
         while (L.T.size() > start && L.T.back() == 0) L.T.pop_back();  // EatNulls
       }
+      if (L.cut) break;
     }
   } catch (const KvByteError&) {
     return false;
@@ -163,8 +178,14 @@ void GetNewFormats(size_t c) {
   if (!S.CrFlag && L.LastOut != ' ') writeChar(' ');
   int number = std::max(tc(c + 3), 0) | std::max(tc(c + 4), 0) << 8;
   long base = long(number) * kBlock - 1;  // bytes counted from 1
-  if (base + 1 <= 0 || base + 1 + kBlock > OldInSize()) {
+  if (base + 1 <= 0) {
     ReportError(VD_ERR_READ);
+    return;
+  }
+  if (base + 1 + kBlock > OldInSize()) {
+    // A format block past the cut of a file cut short: the text goes on in
+    // the formats it has.
+    if (!L.cut) L.cut = "inside its format blocks";
     return;
   }
   // The block, which the check above finds whole in the file.
@@ -276,5 +297,6 @@ int LeReadInput() {
   if (!S.CrFlag && !ErrType) PutHardCr();
   if (S.Header || S.Footer) EndHeadFoot();
   if (S.TabType) EndTab();
+  if (L.cut && !ErrType) ReportCutSource(L.cut, !L.T.empty());
   return ErrType;
 }

@@ -172,12 +172,14 @@ void headFoot(int kind, long first, long second, long align, long attrs) {
   EndHeadFoot();
 }
 
+// The signature lies in the document header: a file cut after it and before
+// the text's start is still the format's, a file cut short.
 bool InitPfs() {
   int a = at(641), b = at(646);
-  return OldInSize() >= kTextStart && (a == 'W' || a == 'T') && (b == 'C' || b == '2');
+  return (a == 'W' || a == 'T') && (b == 'C' || b == '2');
 }
 
-bool InitPfsp() { return OldInSize() >= kTextStart && at(641) == 'T' && at(642) == 'Y' && at(643) == 'P'; }
+bool InitPfsp() { return at(641) == 'T' && at(642) == 'Y' && at(643) == 'P'; }
 
 // ---- Professional Write ----
 
@@ -415,6 +417,7 @@ void headersAndText() {
     S.Alignment = 3;
     vdrl::PutBControl(ALIGNTYP, 3);
   }
+  if (OldInSize() <= kTextStart) return ReportCutSource("before its text");  // its headers kept
   DosSeek(kTextStart);
   S.CrFlag = 1;
   P.Hard = true;

@@ -261,38 +261,40 @@ int QaReadInput() {
     h.skip(2);
     const uint16_t lengthLow = h.le16();
     Q.QaStop = textStart + (long(lengthLow) | long(h.u8()) << 16);
-    // The settings block must lie inside the file.
-    if (Q.QaStop + kSettingsSize > OldInSize()) {
-      ReportError(VD_ERR_READ);
-      return;
-    }
+    // The settings block stands behind the text, the file's last part: a file
+    // cut short lacks some or all of it and keeps its text, the settings the
+    // cut took left to the stream's defaults.
+    const bool cut = Q.QaStop + kSettingsSize > OldInSize();
     Q.Settings = DosBytesAt(Q.QaStop, kSettingsSize);
-    int pitchByte = setting(28), factor = 1000;
+    const auto held = [](size_t at, size_t n) { return at + n <= Q.Settings.size(); };
+    int pitchByte = held(28, 1) ? setting(28) : 1, factor = 1000;
     S.Pitch = 100;
     if (pitchByte == 2) S.Pitch = 120, factor = 1200;
     if (pitchByte == 3 || pitchByte == 4) S.Pitch = 170, factor = 1700;
     vdrl::PutIControl(FONTSIZE, S.Pitch);
-    S.PageWidth = twips(settingWord(4), factor);
-    vdrl::PutIControl(PAGEWIDE, S.PageWidth);
-    S.PageLength = twips(settingWord(10), 1000);
-    if (!S.PageLength) S.PageLength = 15840;
-    vdrl::PutIControl(PAGEHIGH, S.PageLength);
-    int lm = twips(settingWord(6), factor);
-    if (lm <= 287) lm = 0;
-    vdrl::PutIControl(LMARGIN, lm);
-    S.LtMargin = lm / 144;
-    int rm = S.PageWidth - twips(settingWord(8), factor);
-    vdrl::PutIControl(RMARGIN, rm);
-    S.RtMargin = S.LastColumn = std::clamp(rm / 144, 1, 255);
-    S.TopMargin = twips(settingWord(12), 1000);
-    vdrl::PutIControl(TMARGIN, S.TopMargin);
-    S.BotMargin = S.PageLength - twips(settingWord(14), 1000);
-    vdrl::PutIControl(BMARGIN, S.BotMargin);
-    if (setting(281) == 1) {
+    if (held(4, 12)) {
+      S.PageWidth = twips(settingWord(4), factor);
+      vdrl::PutIControl(PAGEWIDE, S.PageWidth);
+      S.PageLength = twips(settingWord(10), 1000);
+      if (!S.PageLength) S.PageLength = 15840;
+      vdrl::PutIControl(PAGEHIGH, S.PageLength);
+      int lm = twips(settingWord(6), factor);
+      if (lm <= 287) lm = 0;
+      vdrl::PutIControl(LMARGIN, lm);
+      S.LtMargin = lm / 144;
+      int rm = S.PageWidth - twips(settingWord(8), factor);
+      vdrl::PutIControl(RMARGIN, rm);
+      S.RtMargin = S.LastColumn = std::clamp(rm / 144, 1, 255);
+      S.TopMargin = twips(settingWord(12), 1000);
+      vdrl::PutIControl(TMARGIN, S.TopMargin);
+      S.BotMargin = S.PageLength - twips(settingWord(14), 1000);
+      vdrl::PutIControl(BMARGIN, S.BotMargin);
+    }
+    if (held(281, 1) && setting(281) == 1) {
       S.Alignment = 3;
       vdrl::PutBControl(ALIGNTYP, 3);
     }
-    int footers = setting(339), headers = std::max(setting(341) - footers, 0);
+    int footers = held(341, 1) ? setting(339) : 0, headers = held(341, 1) ? std::max(setting(341) - footers, 0) : 0;
     footers = std::min(footers, kMaxHeadFootLines);
     headers = std::min(headers, kMaxHeadFootLines - footers);
     if (footers) headFootLines(2, 1, footers);
@@ -310,5 +312,6 @@ int QaReadInput() {
       if (here() == before && !DosEnd) OldInNext();
     }
     if (!S.CrFlag) PutHardCr();
+    if (cut && !ErrType) ReportCutSource(Q.QaStop > OldInSize() ? "inside its text" : "inside its settings");
   });
 }

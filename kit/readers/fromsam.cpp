@@ -32,6 +32,7 @@ struct Pos {
 };
 
 struct SamState {
+  bool Cut = false;           // the file ends inside a block it indexes
   std::vector<int> BI;        // the block index, in order, zero entries left out
   std::vector<uint8_t> Data;  // the indexed blocks one after another
   long FmtRec = -1, TextStart = 0;
@@ -64,7 +65,8 @@ struct NoteFileGuard {
 bool InitSamna() {
   long size = OldInSize();
   int v = DosByteAt(4);
-  return size > 0 && size % kBlock == 0 && DosByteAt(0) == 0x1A && DosByteAt(1) == 'S' && (v == 3 || v == 16);
+  // A length of whole blocks or not: a file cut short is still the format's.
+  return size > 4 && DosByteAt(0) == 0x1A && DosByteAt(1) == 'S' && (v == 3 || v == 16);
 }
 
 // The block index (up to 506 entries) and the data of the indexed blocks.
@@ -82,8 +84,13 @@ bool GetBlockIndex() {
     take(kSecondIndex);
   }
   M.Data.resize(M.BI.size() * size_t(kBlock));
-  for (size_t k = 0; k < M.BI.size(); k++)
-    if (!DosReadBytes(long(M.BI[k]) * kBlock, kBlock, M.Data.data() + k * size_t(kBlock))) return false;
+  for (size_t k = 0; k < M.BI.size(); k++) {
+    // A block the cut of a file cut short takes in: the data up to the cut,
+    // the records past it gone.
+    const long at = long(M.BI[k]) * kBlock, n = std::clamp(OldInSize() - at, 0L, kBlock);
+    if (n < kBlock) M.Cut = true;
+    if (n > 0 && !DosReadBytes(at, n, M.Data.data() + k * size_t(kBlock))) return false;
+  }
   return true;
 }
 
@@ -117,7 +124,7 @@ Rec ProcessPtrs(long p) {
     r.type = d(q + 1);
     r.end = q + len + 3;
     if (len <= 0 || len > kMaxRecord || r.end > long(M.Data.size())) {
-      ReportError(VD_ERR_READ);
+      if (!M.Cut) ReportError(VD_ERR_READ);  // past a cut: no record, the data ends
       r.start = -1;
     }
     return r;
@@ -483,6 +490,11 @@ int SamReadInput() {
     S.CrFlag = 1;
     M.InDocument = true;
     ProcessText(M.TextStart);
-    if (!M.Ended && !ErrType) ReportError(VD_ERR_READ);
+    // A document's text ends with its end record: a file without it is cut,
+    // and so is one that ends inside a block it indexes, whose records past
+    // the cut (headers, footers, notes) are gone.
+    const bool kept = M.TextStart < OldInSize();
+    if (!M.Ended && !ErrType) ReportCutSource("before the record that ends its text", kept);
+    else if (M.Cut && !ErrType) ReportCutSource("inside a block of its index", kept);
   });
 }

@@ -313,6 +313,12 @@ class RunTable {
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       const int64_t written = U16(plcData(bte, 2, int64_t(i)));
       int64_t pn = truePage(written, pos[i]);
+      // A page the file does not hold whole (a file cut before its end) is
+      // left out: its runs' text stands as one run.
+      if (!Within(pn * 512, 512)) {
+        lostPages_ = true;
+        continue;
+      }
       int count = 0, entry = 0;
       const uint8_t* fkp = pageEntries(pn, para, count, entry);
       const bool rising = fkp != nullptr && positionsRise(fkp, count);
@@ -356,6 +362,10 @@ class RunTable {
     std::stable_sort(all_.begin(), all_.end(), byFrom);
     whole_ = true;
   }
+
+  // No runs at all, or pages left out: a file cut before the table or its pages.
+  bool empty() const { return pages_.empty() && all_.empty(); }
+  bool lostPages() const { return lostPages_; }
 
   // The pages read since the last call given back.
   void dropRead() {
@@ -481,6 +491,7 @@ class RunTable {
   Run found_{};
   int64_t readLo_ = INT64_MAX, readHi_ = 0;  // the part of the stream the pages read lie in
   bool whole_ = false;
+  bool lostPages_ = false;
   std::vector<Run> all_;
 };
 RunTable gChpRuns, gPapRuns;
@@ -553,9 +564,18 @@ void chpOf(const Run* r, const Pap& pap, Chp& c) {
 }
 
 // The properties of the character run at fc, made in c.
+// The end of the character run at fc (r, null for none). Where the run table
+// or its pages were left out (a file cut before them) the rest of the text is
+// one run.
+int64_t chpRunEnd(const Run* r, int64_t fc) {
+  if (r) return int64_t(r->to);
+  if (!gChpRuns.empty() && !gChpRuns.lostPages()) return fc + 1;
+  return std::max(D.fcMin + D.ccpText + D.ccpFtn + D.ccpHdd + D.ccpMcr + D.ccpAtn + D.ccpEdn, fc + 1);
+}
+
 void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
   const Run* r = gChpRuns.at(fc);
-  *end = r ? int64_t(r->to) : fc + 1;
+  *end = chpRunEnd(r, fc);
   chpOf(r, pap, c);
 }
 
@@ -620,7 +640,7 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
 // The look of the character run at fc.
 [[gnu::always_inline]] inline ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Run* r = gChpRuns.at(fc);
-  *end = r ? int64_t(r->to) : fc + 1;
+  *end = chpRunEnd(r, fc);
   const bool bare = !r || r->at < 0;
   if (bare && gBareLook.slot && gBareLook.istd == pap.istd && gBareLook.made == gLooksMade) return gBareLook.slot->look;
   LookKey key;
@@ -1843,6 +1863,30 @@ bool textFits() {
   return D.fcMin >= 0 && Within(D.fcMin, all);
 }
 
+// A file cut short keeps what it holds: the stories up to the cut, in their
+// order in the text, and each table that the cut took read as none (the text
+// then stands in the document's first style). Null for a file that holds all
+// its header names; else where the cut fell, as the run's note names it.
+const char* keepWhatTheCutLeft() {
+  const char* where = nullptr;
+  const int64_t size = StreamSize();
+  if (!textFits() && D.fcMin >= 0 && D.fcMin < size) {
+    int64_t room = size - D.fcMin;
+    for (int64_t* ccp : {&D.ccpText, &D.ccpFtn, &D.ccpHdd, &D.ccpMcr, &D.ccpAtn, &D.ccpEdn}) {
+      *ccp = std::clamp<int64_t>(*ccp, 0, room);
+      room -= *ccp;
+    }
+    where = "inside its text";
+  }
+  for (Range* r : {&D.bkName, &D.bkBegin, &D.bkEnd, &D.sty, &D.ftnRef, &D.ftnTxt, &D.ednRef, &D.ednTxt, &D.sed,
+                   &D.hdd, &D.bteChp, &D.btePap, &D.ffn, &D.fldMom, &D.fldHdr, &D.fldFtn, &D.dop})
+    if (r->lcb > 0 && r->fc >= 0 && r->fc < (int64_t(1) << 32) && r->fc + r->lcb > size) {
+      *r = Range{};
+      if (!where) where = "inside the tables after its text";
+    }
+  return where;
+}
+
 void loadTables() {
   gAheadCount = gAheadNext = 0;
   gChpRuns.load(D.bteChp, false);
@@ -1950,6 +1994,7 @@ int ReadWord(Gen gen) {
   InitOutBuf(4096);
   if (identify()) return ErrType;
   readFib();
+  const char* cut = keepWhatTheCutLeft();
   if (!textFits()) return ReportError(VD_ERR_READ);
   gNote = D.firstNote;
   int lid = D.lid;
@@ -1981,6 +2026,7 @@ int ReadWord(Gen gen) {
   PadOutTabs(1);
   if (!LoadFonts(D.ffn) || !LoadStyles(D.sty)) return ErrType ? ErrType : ReportError(VD_ERR_READ);
   loadTables();
+  if (!cut && (gChpRuns.lostPages() || gPapRuns.lostPages())) cut = "inside the tables after its text";
   DefineStyles();
   if (ErrType) return ErrType;
   if (const Style* s = StyleAt(0)) {
@@ -1995,6 +2041,7 @@ int ReadWord(Gen gen) {
   endColumns();
   CloseHidden();
   gDoc.clear();
+  if (cut && !ErrType) ReportCutSource(cut);
   return ErrType;
 }
 

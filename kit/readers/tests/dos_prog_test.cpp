@@ -269,7 +269,7 @@ TEST(DosReaders, RefuseOtherFormats) {
                {"frompfsp", "nosig.pfp"}, {"frompfsp", "report.pfs"}, {"frompfs", "letter.pfp"},
                {"fromqa", "nosig.qa"}, {"fromqa", "report.ws"}, {"fromow", "nob3.ow"}, {"fromow", "memo.qa"},
                {"fromdw", "sig8.dw"}, {"fromdw", "memo.rft"}, {"fromdca", "memo.dw"}, {"fromdca", "nobody.rft"},
-               {"fromdca", "report.ws"}, {"fromsam", "odd.sam"}, {"fromsam", "memo.dw"}};
+               {"fromdca", "report.ws"}, {"fromsam", "memo.dw"}};
   for (const Case& c : cases) {
     ScratchDir d;
     DosRun r = runReader(c.reader, c.doc, d);
@@ -278,8 +278,9 @@ TEST(DosReaders, RefuseOtherFormats) {
   }
 }
 
-// Truncated documents give the kit's read error; random bytes end in a stream
-// or an error code, never a crash.
+// Truncated documents give the kit's read error, or the cut status where the
+// text before the cut is kept; random bytes end in a stream or an error code,
+// never a crash.
 TEST(DosReaders, BadInput) {
   struct Case {
     const char* reader;
@@ -289,9 +290,9 @@ TEST(DosReaders, BadInput) {
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8, 24}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
-               {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
-               {"fromow", "noise.bin", {0, 8, 24}}, {"fromow", "noarea.ow", {24}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
-               {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {4}},
+               {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {24}}, {"fromqa", "noise.bin", {8}},
+               {"fromow", "noise.bin", {0, 8, 24}}, {"fromow", "noarea.ow", {24}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {24}},
+               {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {24}}, {"fromsam", "odd.sam", {24}},
                {"fromsam", "noise.bin", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;

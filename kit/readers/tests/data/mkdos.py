@@ -475,5 +475,5 @@ b0[4] = 3
 struct.pack_into('<HHH', b0, 6, 1, 2, 3)
 sam = bytes(b0) + blk1 + b'\0' * (512 - len(blk1)) + body + b'\0' * (512 - len(body)) + bytes(data2) + b'\0' * (512 - len(data2))
 open('memo.sam', 'wb').write(sam)
-open('odd.sam', 'wb').write(sam[:1000])            # refused: not a multiple of 512
+open('odd.sam', 'wb').write(sam[:1000])            # cut: not a multiple of 512
 open('noend.sam', 'wb').write(sam[:1024] + body[:-5] + b'\0' * (512 - len(body) + 5) + sam[1536:])

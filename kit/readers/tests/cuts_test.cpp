@@ -1,0 +1,85 @@
+// A document cut short through the readers whose files say where their text
+// ends (a length, a block table, an end record or mark): each keeps the text
+// before the cut and says the file is cut (24), and never ends 0 with a word
+// of the whole document lost. Each fixture is cut at 32 places across it.
+#include <filesystem>
+
+#include "prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+// The text of a reader's stream, blanks and line ends taken away; the run's
+// status and what it printed.
+struct Read {
+  int status;
+  std::string text, log;
+};
+Read readText(const std::string& reader, const std::string& bytes) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), bytes);
+  KitRun r = runKit(reader, {"in.doc", "out.vif"}, d.path);
+  Read out{r.status, "", r.out + r.err};
+  if (std::filesystem::exists(d.file("out.vif")) && runKit("tocode", {"out.vif", "out.txt"}, d.path).status == 0)
+    for (const std::string& l : textLines(readFile(d.file("out.txt"))))
+      if (l[0] != '{')
+        for (char c : l)
+          if (c != ' ') out.text += c;
+  return out;
+}
+
+const struct {
+  const char *reader, *doc;
+} kReaders[] = {{"fromww", "ww2-paras.doc"}, {"fromqa", "memo.qa"},  {"fromle", "notes.le"}, {"fromdw", "memo.dw"},
+                {"fromsam", "memo.sam"},     {"frompfs", "report.pfs"}, {"fromws", "report.ws"}};
+
+TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
+  for (const auto& c : kReaders) {
+    const std::string whole = readFile(dataFile(c.doc));
+    const Read all = readText(c.reader, whole);
+    ASSERT_EQ(all.status, 0) << c.reader << all.log;
+    ASSERT_FALSE(all.text.empty());
+    for (size_t k = 1; k <= 32; ++k) {
+      const size_t at = whole.size() * k / 33;
+      SCOPED_TRACE(std::string(c.reader) + " " + c.doc + " cut at " + std::to_string(at));
+      const Read cut = readText(c.reader, whole.substr(0, at));
+      // A cut inside the file's head leaves no format to know (8) or no text
+      // to find (4); past it the run keeps what it read.
+      ASSERT_TRUE(cut.status == 0 || cut.status == 4 || cut.status == 8 || cut.status == 24) << cut.status << cut.log;
+      if (cut.status == 0) {
+        EXPECT_EQ(cut.text, all.text) << "a word lost with status 0";
+      } else if (cut.status == 24) {
+        EXPECT_NE(cut.log.find("The document is cut short: it ends "), std::string::npos) << cut.log;
+      }
+    }
+    // Only the last byte gone: every word before it is kept.
+    SCOPED_TRACE(std::string(c.reader) + " without its last byte");
+    const Read last = readText(c.reader, whole.substr(0, whole.size() - 1));
+    EXPECT_TRUE(last.status == 0 || last.status == 24) << last.log;
+    EXPECT_GE(last.text.size() + 16, all.text.size()) << last.text;
+  }
+}
+
+// The cut files that kept nothing (error 4, no stream): a Word 2 document of
+// which 1,500 of 1,637 bytes are left, and a Q&A document without its last byte.
+TEST(Cuts, TheFilesThatKeptNothingKeepTheirText) {
+  const struct {
+    const char *reader, *doc;
+    size_t keep;
+    const char *where, *text;
+  } cases[] = {{"fromww", "ww2-paras.doc", 1500, "inside the tables after its text", "Firstparagraph.Secondone"},
+               {"fromqa", "memo.qa", 842, "inside its settings", "Plainboldandunder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reader);
+    const Read r = readText(c.reader, readFile(dataFile(c.doc)).substr(0, c.keep));
+    EXPECT_EQ(r.status, 24) << r.log;
+    EXPECT_NE(r.log.find(std::string("The document is cut short: it ends ") + c.where +
+                         ".\nThe part before the cut was written."),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+  }
+}
+
+}  // namespace
