@@ -46,6 +46,26 @@ const XlsPositionRow* XlsPositionOfRow(int row);
 const XlsPositionRow* XlsPositionOfSuite(const char* name);
 const XlsPositionRow* XlsPositionOfExcel(const char* name);
 
+// The suite's functions of Excel's meaning under another name: the Excel import's
+// hidden ones, the suite's INT (which cuts towards zero), its ISERROR (which leaves
+// #N/A out), its YEARABS and its text functions, by Excel's function number and
+// name; their arguments are Excel's as they stand. The Excel and SYLK writers take
+// Excel's name from here, the SYLK import the suite's.
+struct XlsSameMeaningRow {
+  const char* name;   // the suite's
+  int row;
+  const char* excel;  // Excel's name of the row
+  bool counted;       // a call of several counts whose row the table marks fixed
+};
+constexpr int XLS_SAME_MEANING = 27;
+extern const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING];
+// The row of Excel's name (any case) called with count arguments: of a name in two
+// rows, the counted one for more than one argument; null when none.
+const XlsSameMeaningRow* XlsSameMeaningOfExcel(const char* excel, int count);
+// Whether the Excel import's function table holds the suite's function by that name
+// (any case) as one the suite computes.
+bool XlsImportComputes(const char* name);
+
 // Decimal digits (an optional sign first) into a 16-bit number; false when the text
 // holds anything else, is empty or does not fit.
 bool getint(int16_t* value, const char* text);

@@ -251,6 +251,12 @@ static bool wholeLineOfRange() {
 // position alone, the range's shape tells which of the two it is.
 int Xls_INDEX(int n, XlsFilterState* st) {
   if (!have(n)) return n;
+  // The area argument 1 is the range itself: the suite's INDEX would take a fourth
+  // argument for a sheet.
+  if (n == 4 && at(0) == "1") {
+    LotPopopds(1);
+    n = 3;
+  }
   if (n == 3 && wholeLineOfRange()) return -1;
   if (n >= 3) {
     // The row and column are the second and third arguments whatever follows them.

@@ -30,6 +30,25 @@ const XlsPositionRow* XlsPositionOfExcel(const char* name) {
   return nullptr;
 }
 
+// NOW takes no arguments and is written without a count, as Excel stores it.
+const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING] = {
+    {"XLDATE", 65, "DATE", false},       {"XLMOD", 39, "MOD", false},        {"XLINT", 25, "INT", false},
+    {"XLFIND", 124, "FIND", false},      {"XLSEARCH", 82, "SEARCH", false},  {"XLISNA", 2, "ISNA", false},
+    {"XLISERROR", 3, "ISERROR", false},  {"YEARABS", 69, "YEAR", false},     {"INT", 197, "TRUNC", false},
+    {"ISERROR", 126, "ISERR", false},    {"XLTEXT", 48, "TEXT", false},      {"XLTIME", 66, "TIME", false},
+    {"XLPROPER", 114, "PROPER", false},  {"XLAND", 36, "AND", false},        {"XLOR", 37, "OR", false},
+    {"XLINDIRECT", 148, "INDIRECT", false}, {"XLPV", 56, "PV", false},      {"XLFV", 57, "FV", false},
+    {"XLNPER", 58, "NPER", false},       {"XLPMT", 59, "PMT", false},        {"XLSIGN", 26, "SIGN", false},
+    {"XLTRUNC", 197, "TRUNC", true},     {"XLCOUNT", 0, "COUNT", false},     {"XLCOUNTA", 169, "COUNTA", false},
+    {"ISSTRING", 127, "ISTEXT", false},   {"LENGTH", 32, "LEN", false},       {"REPEAT", 30, "REPT", false}};
+
+const XlsSameMeaningRow* XlsSameMeaningOfExcel(const char* excel, int count) {
+  const XlsSameMeaningRow* found = nullptr;
+  for (const XlsSameMeaningRow& same : XlsSameMeaning)
+    if (strcasecmp(same.excel, excel) == 0 && (!found || same.counted == (count > 1))) found = &same;
+  return found;
+}
+
 namespace {
 
 const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
@@ -97,7 +116,7 @@ const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
     {"MIRR", 3, 0, 1, nullptr},  // 61
     {"IRR", -1, -1, 1, nullptr},  // 62
     {"RAND", 0, 0, 1, nullptr},  // 63
-    {"MATCH", 3, 0, 1, nullptr},  // 64
+    {"MATCH", -1, -1, 1, nullptr},  // 64
     {"DATE", 3, 0, 1, nullptr},  // 65
     {"TIME", 3, 0, 1, nullptr},  // 66
     {"DAY", 1, 0, 1, nullptr},  // 67
@@ -181,7 +200,7 @@ const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
     {"GET_DEF", -1, -1, 0, nullptr},  // 145
     {"REFTEXT", -1, -1, 0, nullptr},  // 146
     {"TEXTREF", -1, -1, 0, nullptr},  // 147
-    {"INDIRECT", 2, 0, 1, nullptr},  // 148
+    {"INDIRECT", -1, -1, 1, nullptr},  // 148
     {"REGISTER", -1, -1, 0, nullptr},  // 149
     {"CALL", -1, -1, 0, nullptr},  // 150
     {"ADD_BAR", -1, -1, 0, nullptr},  // 151
@@ -729,6 +748,12 @@ void fillRecordTable(XLSRecInfo* t) {
 }
 
 }  // namespace
+
+bool XlsImportComputes(const char* name) {
+  for (const XlsFnDef& f : kFunctions)
+    if (f.support && f.name && *f.name && strcasecmp(f.name, name) == 0) return true;
+  return false;
+}
 
 int init_globals(XlsFilterState* st) {
   st->sheet = -1;

@@ -165,10 +165,35 @@ Annuity annuity(const std::vector<std::string>& a, Amount second, Amount third, 
   return x;
 }
 
+// A whole number written out, within [low, high].
+bool constantIn(const std::string& x, long low, long high) {
+  if (x.empty() || x.size() > 6 || x.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long v = std::stol(x);
+  return v >= low && v <= high;
+}
+// A year, month and day written out, the month and the day within their ranges.
+bool plainDate(const std::vector<std::string>& a) {
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (!constantIn(a[0], 1900, 2099) || !constantIn(a[1], 1, 12)) return false;
+  const long year = std::stol(a[0]), month = std::stol(a[1]);
+  const bool leap = year % 4 == 0 && year != 1900;
+  return constantIn(a[2], 1, month == 2 && !leap ? 28 : days[month - 1]);
+}
+// A quoted text of letters and blanks.
+bool lettersAndBlanks(const std::string& x) {
+  if (x.size() < 2 || x.front() != '"' || x.back() != '"') return false;
+  for (size_t i = 1; i + 1 < x.size(); ++i)
+    if (!std::isalpha(static_cast<unsigned char>(x[i])) && x[i] != ' ') return false;
+  return true;
+}
+
 // A Lotus worksheet has the suite's meanings: the hidden functions become forms of
 // them, which give the same value whichever meaning a reader gives MOD and INT.
 const CallForm kLotus[] = {
-    {"XLDATE", 3, 3, [](const std::vector<std::string>& a) { return joined("DATE", a); }},
+    // A worksheet's DATE refuses a month or day past its range, which Excel's rolls
+    // over: only a date of constants within them has its form.
+    {"XLDATE", 3, 3,
+     [](const std::vector<std::string>& a) { return plainDate(a) ? joined("DATE", a) : joined("XLDATE", a); }},
     {"XLMOD", 2, 2,
      [](const std::vector<std::string>& a) {
        return "MOD(MOD(" + a[0] + "," + a[1] + ")+" + paren(a[1]) + "," + a[1] + ")";
@@ -188,9 +213,12 @@ const CallForm kLotus[] = {
      [](const std::vector<std::string>& a) {
        return "MOD((" + paren(a[0]) + "*3600+" + paren(a[1]) + "*60+" + paren(a[2]) + ")/86400,1)";
      }},
-    {"XLPROPER", 1, 1, [](const std::vector<std::string>& a) { return "PROPER(" + a[0] + ")"; }},
-    // A Lotus COUNT counts every cell that is not empty, errors among them.
-    {"XLCOUNTA", 1, 255, [](const std::vector<std::string>& a) { return joined("COUNT", a); }},
+    // A worksheet's PROPER starts a word after a blank alone, Excel's after any
+    // character that is not a letter: a text of letters and blanks has its form.
+    {"XLPROPER", 1, 1,
+     [](const std::vector<std::string>& a) {
+       return lettersAndBlanks(a[0]) ? "PROPER(" + a[0] + ")" : joined("XLPROPER", a);
+     }},
     {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLAND", a, "#AND#"); }},
     {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLOR", a, "#OR#"); }},
     {"XLSIGN", 1, 1,
@@ -229,16 +257,27 @@ const CallForm kLotus[] = {
      }},
 };
 
-template <size_t N>
-std::string withComparisons(const std::string& text, const CallForm (&forms)[N]) {
-  const std::string compared = RewriteCalls(text, kComparisons, int(sizeof kComparisons / sizeof kComparisons[0]));
-  return RewriteCalls(compared, forms, int(N));
+// A worksheet's reader compares texts with regard to case: equality of two texts is
+// that of their capitals; the order of texts has no such form, and those
+// comparisons stay hidden, their cells keeping their values.
+std::string caseless(const std::vector<std::string>& a, const char* op) {
+  const std::string x = paren(a[0]), y = paren(a[1]);
+  return "IF(ISSTRING" + x + "#AND#ISSTRING" + y + ",UPPER" + x + op + "UPPER" + y + "," + x + op + y + ")";
+}
+const CallForm kLotusComparisons[] = {
+    {"XLEQ", 2, 2, [](const std::vector<std::string>& a) { return caseless(a, "="); }},
+    {"XLNE", 2, 2, [](const std::vector<std::string>& a) { return caseless(a, "<>"); }},
+};
+
+template <size_t N, size_t M>
+std::string withComparisons(const std::string& text, const CallForm (&comparisons)[M], const CallForm (&forms)[N]) {
+  return RewriteCalls(RewriteCalls(text, comparisons, int(M)), forms, int(N));
 }
 
 }  // namespace
 
-std::string ExcelForms(const std::string& text) { return withComparisons(text, kExcel); }
+std::string ExcelForms(const std::string& text) { return withComparisons(text, kComparisons, kExcel); }
 
-std::string LotusForms(const std::string& text) { return withComparisons(text, kLotus); }
+std::string LotusForms(const std::string& text) { return withComparisons(text, kLotusComparisons, kLotus); }
 
 }  // namespace expo

@@ -455,12 +455,12 @@ void Adumpcell(const ImpCellView& cell, int row, int column, bool* held) {
   } else {
     // The formula part as format() would give it, cut at its buffer's length.
     const size_t from = line.size();
+    // A function the suite has no form of leaves the cell its value, named in the
+    // report: a text of the formula would be taken for the cell's value.
     line.append(unsupported ? ": " : "; ").append(cell.value, cell.valueLength);
-    if (unsupported)
-      line.append("--").append(translated).append("-").append(QuickGetStr(27891));
-    else
-      line.append(translated[0] == '+' ? "  " : "  +").append(translated);
+    if (!unsupported) line.append(translated[0] == '+' ? "  " : "  +").append(translated);
     if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
+    if (unsupported && !erstr[0]) std::snprintf(erstr, sizeof erstr, QuickGetStr(27901), linecount);
     if (erstr[0]) {
       line += "\n";
       AflushCells();  // the report goes before the cell, as it is written

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "callforms.h"
 #include "exptext.h"
@@ -335,7 +336,8 @@ int is_name_range(const char* text, RangeRecord* range) {
 int KvToWK3Func(const char* name, int* args) {
   constexpr int count = int(sizeof FNDEFWK3 / sizeof FNDEFWK3[0]);
   for (int i = 0; i < count && i <= 214; ++i)
-    if (FNDEFWK3[i].name && std::strcmp(FNDEFWK3[i].name, name) == 0) {
+    // A function the worksheet's reader does not take back has no form here.
+    if (FNDEFWK3[i].name && FNDEFWK3[i].supported == 1 && std::strcmp(FNDEFWK3[i].name, name) == 0) {
       *args = FNDEFWK3[i].args;
       return LOT_FIRST_FUNCTION + i;
     }
@@ -351,7 +353,7 @@ int KvToWK3Func(const char* name, int* args) {
 
 int Kv2LotusFunc(const char* name, int* args) {
   for (size_t i = 0; i < FNDEFWK1.size(); ++i)
-    if (FNDEFWK1[i].name && std::strcmp(FNDEFWK1[i].name, name) == 0) {
+    if (FNDEFWK1[i].name && FNDEFWK1[i].supported == 1 && std::strcmp(FNDEFWK1[i].name, name) == 0) {
       *args = FNDEFWK1[i].args;
       return int(LOT_FIRST_FUNCTION + i);
     }
@@ -395,6 +397,20 @@ bool BeyondFirstSheet(const char* text) {
   if (kind != OPD_CELL && kind != OPD_RANGE && kind != OPD_NAME) return false;
   // -1 is the formula's own sheet, the first.
   return (r.first.sheet != -1 && r.first.sheet != 0) || (r.last.sheet != -1 && r.last.sheet != 0);
+}
+
+bool IndirectBeyondFirstSheet(const char* formula) {
+  bool quoted = false;
+  for (const char* p = formula; *p; ++p) {
+    if (*p == '"') quoted = !quoted;
+    if (quoted || strncasecmp(p, "INDIRECT(", 9) != 0) continue;
+    const char* q = p + 9;
+    while (*q == ' ') ++q;
+    if (*q != '"') continue;
+    const char* close = std::strchr(q + 1, '"');
+    if (close && std::memchr(q + 1, '!', size_t(close - q - 1))) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -712,6 +728,7 @@ void LOTcopyexpr(double value, const char* formula, int kind, const char* textRe
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return;
   if (length == 0 && failure == 0) return;
+  if (IndirectBeyondFirstSheet(start)) failure = failure ? failure : 1;
   LOTformula(code, value, length, failure, formula, kind, textResult);
 }
 

@@ -78,6 +78,9 @@ int LOToutoprnd(const char* text, RangeRecord* range, double* value);
 // range, or a name that stands for cells of a later sheet. Written as a reference of
 // the one sheet it would name other cells, so the formula keeps its value instead.
 bool BeyondFirstSheet(const char* text);
+// True when the formula's INDIRECT (the suite's or the hidden one) is given a text
+// naming a sheet, which a target of one sheet cannot hold under any name.
+bool IndirectBeyondFirstSheet(const char* formula);
 void force_upper_str(char* text);
 // Upper-cases a formula's names and references but leaves its quoted strings as written.
 void force_upper_formula(char* text);

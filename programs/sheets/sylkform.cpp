@@ -319,19 +319,13 @@ void outoprnd(const FNode& node, std::string* out) {
   *out += repaired.c_str();
 }
 
-enum { CODE_CALL = 99, CODE_AND = 17, CODE_OR = 18 };
+enum { CODE_CALL = 99, CODE_CONCAT = 11 };
 
 void outop(const FNode& node, std::string* out) {
-  if (node.kind == TK_COMMA && Zf_index > 0 && Zf_index <= kFuncStack) {
-    const int code = Zfuncstack[Zf_index - 1];
-    if (code == CODE_AND) {
-      *out += "#AND#";
-      return;
-    }
-    if (code == CODE_OR) {
-      *out += "#OR#";
-      return;
-    }
+  // CONCATENATE, which the suite lacks, is its text operator between the arguments.
+  if (node.kind == TK_COMMA && Zf_index > 0 && Zf_index <= kFuncStack && Zfuncstack[Zf_index - 1] == CODE_CONCAT) {
+    *out += ")&(";
+    return;
   }
   *out += node.text;
 }
@@ -344,7 +338,10 @@ constexpr struct {
                 {"NOW", "TODAY"},   {"NOT", "#NOT#"},   {"VARP", "VAR"},    {"VAR", "VARS"},
                 {"STDEV", "STDS"},  {"PMT", "PAYMT"},   {"IPMT", "IPAYMT"}, {"PPMT", "PPAYMT"},
                 {"PV", "PVAL"},     {"FV", "FVAL"},     {"RATE", "IRATE"}};
-constexpr const char* kUnsupported[] = {"COLUMN", "DOLLAR", "FIXED", "REPT", "ROW", "SIGN", "VALUE", "LOOKUP"};
+// Functions of the import's table whose Excel meaning the reader has no form of.
+constexpr const char* kUnsupported[] = {"DOLLAR", "FIXED"};
+// Excel's text functions take a number as its text; the suite's want a text.
+constexpr const char* kTextFirst[] = {"LEN", "MID", "LEFT", "RIGHT", "PROPER"};
 
 bool named(const char* name, const char* entry) { return strcasecmp(name, entry) == 0; }
 
@@ -426,10 +423,46 @@ void Chorder(uint16_t call, const char* name) {
   setArgs(call, args, commas);
 }
 
+// The argument as a text: "(x)&\"\"" unless it is a quoted text already.
+uint16_t asText(uint16_t arg) {
+  if (!arg || (getnodeP(arg).kind == TK_OPERAND && getnodeP(arg).text[0] == '"')) return arg;
+  const uint16_t paren = GetNode(TK_OPEN, keepText(extra, &extraP, "(", 1));
+  const uint16_t amp = GetNode(11, keepText(extra, &extraP, "&", 1));
+  const uint16_t empty = GetNode(TK_OPERAND, keepText(extra, &extraP, "\"\"", 2));
+  getnodeP(paren).left = arg;
+  getnodeP(paren).complete = 1;
+  getnodeP(amp).left = paren;
+  getnodeP(amp).right = empty;
+  getnodeP(amp).complete = 1;
+  return amp;
+}
+
+// A call appended to the arguments (FALSE() for an IF without its else).
+void appendCall(uint16_t call, const char* name, std::vector<uint16_t>* args, std::vector<uint16_t>* commas) {
+  const uint16_t f = GetNode(TK_CALL, keepText(extra, &extraP, name, std::strlen(name)));
+  const uint16_t paren = GetNode(TK_OPEN, keepText(extra, &extraP, "(", 1));
+  const uint16_t comma = GetNode(TK_COMMA, keepText(extra, &extraP, ",", 1));
+  getnodeP(f).right = paren;
+  getnodeP(f).complete = 1;
+  getnodeP(paren).complete = 1;
+  getnodeP(comma).complete = 1;
+  args->push_back(f);
+  commas->push_back(comma);
+  setArgs(call, *args, *commas);
+}
+
+// Each function gets the meaning the Excel import gives it: Excel's positions and
+// argument orders, the suite's function of Excel's meaning, and a function the import
+// does not compute marks the formula, whose cell keeps its value.
 int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
   const char* name = getnodeP(call).text;
   std::vector<uint16_t> args, commas;
   callArgs(call, &args, &commas);
+  for (const char* t : kTextFirst)
+    if (named(name, t) && !args.empty()) {
+      args[0] = asText(args[0]);
+      setArgs(call, args, commas);
+    }
   // Excel's positions count from 1: the suite's function of the same meaning counts
   // them from 0.
   if (const XlsPositionRow* p = XlsPositionOfExcel(name)) {
@@ -440,9 +473,37 @@ int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
     *out += p->suite;
     return CODE_CALL;
   }
+  if (const XlsSameMeaningRow* same = XlsSameMeaningOfExcel(name, int(args.size()))) {
+    *out += same->name;
+    return CODE_CALL;
+  }
+  if (named(name, "CONCATENATE")) {
+    if (args.size() == 1) {
+      args[0] = asText(args[0]);
+      setArgs(call, args, commas);
+    }
+    *out += "(";
+    return CODE_CONCAT;
+  }
+  // An IF without its else gives FALSE; the suite's leaves its empty marker.
+  if (named(name, "IF") && args.size() == 2) appendCall(call, "FALSE", &args, &commas);
   if (named(name, "INDEX") && args.size() >= 3) {
     args[2] = lowered(args[2]);
     args[1] = lowered(args[1]);
+    setArgs(call, args, commas);
+  } else if (named(name, "INDEX") && args.size() == 2) {
+    // The one position of a column's range is its row, of any other its column (in
+    // Excel's order, which Chorder turns into the suite's).
+    SyRef ref;
+    const FNode& range = getnodeP(args[0]);
+    const bool column = range.kind == TK_OPERAND && prsSYrange(range.text, &ref) && ref.col1 == ref.col2 &&
+                        ref.colAbs1 == ref.colAbs2;
+    const uint16_t zero = GetNode(TK_OPERAND, keepText(extra, &extraP, "0", 1));
+    const uint16_t comma = GetNode(TK_COMMA, keepText(extra, &extraP, ",", 1));
+    getnodeP(comma).complete = 1;
+    const uint16_t position = lowered(args[1]);
+    args = column ? std::vector<uint16_t>{args[0], position, zero} : std::vector<uint16_t>{args[0], zero, position};
+    commas.push_back(comma);
     setArgs(call, args, commas);
   }
   for (const auto& r : kRenames)
@@ -451,12 +512,29 @@ int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
       return CODE_CALL;
     }
   Chorder(call, name);
-  if (named(name, "AND")) return CODE_AND;
-  if (named(name, "OR")) return CODE_OR;
   for (const char* u : kUnsupported)
     if (named(name, u)) *unsupported = 1;
+  if (!XlsImportComputes(name) && !named(name, "TERM") && !named(name, "CTERM")) *unsupported = 1;
   *out += name;
   return CODE_CALL;
+}
+
+// A number written out, in parentheses or under its sign.
+bool numberLiteral(uint16_t index) {
+  if (!index) return false;
+  const FNode& n = getnodeP(index);
+  if ((n.kind == TK_MINUS || n.kind == TK_PLUS) && n.unary) return numberLiteral(n.right);
+  if (n.kind == TK_OPEN) return numberLiteral(n.left);
+  return n.kind == TK_OPERAND && (std::isdigit((unsigned char)n.text[0]) || n.text[0] == '.');
+}
+
+// The hidden comparison of a comparison with no number written out beside it, as the
+// Excel import gives it ("XLEQ(" for "="); null for any other node.
+const char* hiddenComparison(const FNode& n) {
+  static const char* const hidden[] = {"XLGT(", "XLLT(", nullptr, "XLEQ(", "XLNE(", "XLLE(", "XLGE("};
+  if (n.kind < 9 || n.kind > 15 || !hidden[n.kind - 9]) return nullptr;
+  if (numberLiteral(n.left) || numberLiteral(n.right)) return nullptr;
+  return hidden[n.kind - 9];
 }
 
 void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth) {
@@ -477,11 +555,8 @@ void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth)
       if (Zf_index < kFuncStack) Zfuncstack[Zf_index] = code;
       ++Zf_index;
       const uint16_t paren = getnodeP(index).right;
-      // AND and OR print neither their name nor their parentheses.
-      if ((code == CODE_AND || code == CODE_OR) && paren && getnodeP(paren).kind == TK_OPEN)
-        Dumptree(getnodeP(paren).left, out, unsupported, depth + 1);
-      else
-        Dumptree(paren, out, unsupported, depth + 1);
+      Dumptree(paren, out, unsupported, depth + 1);
+      if (code == CODE_CONCAT) *out += ")";
       --Zf_index;
       return;
     }
@@ -489,6 +564,15 @@ void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth)
       if (n.unary) {
         if (!(n.kind == TK_PLUS)) outop(n, out);
         Dumptree(n.right, out, unsupported, depth + 1);
+        return;
+      }
+      if (const char* hidden = hiddenComparison(n)) {
+        // Excel compares texts without regard to case, the suite with it.
+        *out += hidden;
+        Dumptree(n.left, out, unsupported, depth + 1);
+        *out += ",";
+        Dumptree(n.right, out, unsupported, depth + 1);
+        *out += ")";
         return;
       }
       Dumptree(n.left, out, unsupported, depth + 1);

@@ -447,6 +447,14 @@ ReadAgain cellrec(const char* p) {
       }
     }
   }
+  if (f.haveValue && *f.value == '#' && !f.haveFormula && !f.useShared) {
+    // An error constant is a formula that gives it: the dump's value alone would
+    // load as no error at all.
+    static const char kNa[] = "NA()", kError[] = "ERROR()";
+    const bool na = !std::strncmp(f.value, "#N/A", 4);
+    cell.formula = na ? kNa : kError;
+    cell.formulaLength = na ? sizeof kNa - 1 : sizeof kError - 1;
+  }
   if (f.useShared && stored(st.srcRow, st.srcCol)) {
     static ImpCell source;
     getCell(&source, st.srcRow, st.srcCol);

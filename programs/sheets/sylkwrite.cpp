@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "callforms.h"
@@ -43,6 +44,17 @@ int defaultColWidth = 9;
 std::vector<std::string> pictures;
 
 void put(const std::string& text) { std::fputs(text.c_str(), SYfile); }
+
+// A field's text: a ";" inside a field is doubled, a single one ends the field.
+std::string sylkField(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ';') out += ';';
+    out += c;
+  }
+  return out;
+}
 
 std::string printfText(const char* format, auto... args) {
   char out[1200];
@@ -155,11 +167,7 @@ void SYoutstyle(int style, int align, uint32_t attrs, const BorderLine borders[4
   // format, written before its first use, so that readers take its number as one.
   const int kind = style & 0x0F00;
   if (kind == 0x800 || kind == 0xA00) {
-    std::string picture;
-    for (char c : KvToXLSFormatString(style)) {
-      if (c == ';') picture += ';';
-      picture += c;
-    }
+    const std::string picture = sylkField(KvToXLSFormatString(style));
     auto at = std::find(pictures.begin(), pictures.end(), picture);
     if (at == pictures.end()) {
       put("P;P" + picture + "\n");
@@ -189,7 +197,7 @@ void SYputval(double number, const RangeCorner& cell, int style, bool prot, bool
 void SYputtext(const char* text, const RangeCorner& cell, bool prot, bool quoted) {
   std::string record = printfText("C;X%d;Y%d", cell.col + 1, cell.row + 1);
   // A blank cell has no value: an empty text would be a text to the reader.
-  if (!quoted || *text) record += quoted ? std::string(";K\"") + text + "\"" : std::string(";K") + text;
+  if (!quoted || *text) record += quoted ? ";K\"" + sylkField(text) + "\"" : ";K" + sylkField(text);
   if (prot) record += ";P";
   put(record);
 }
@@ -218,14 +226,8 @@ const char* const Anames[25] = {"AVG",  "COUNT", "MAX",   "MIN",  "STD",  "SUM",
 const char* const Snames[25] = {"AVERAGE", "COUNT", "MAX",  "MIN", "STDEVP", "SUM",  "AVERAGE", "COUNT", "MAX",
                                 "MIN",     "STDEVP", "SUM", "LOG10", "NPV",  "NOW",  "NOT",     "VARP",  "VAR",
                                 "STDEV",   "PMT",   "IPMT", "PPMT", "PV",    "FV",   "RATE"};
-// Beside the functions of Excel's meaning under another name (XlsSameMeaning), the
-// suite's text functions of Excel's meaning by Excel's names; their arguments are
-// Excel's as they stand. The functions of a position Excel counts from 1 come from
-// XlsPositions.
-constexpr struct {
-  const char* suite;
-  const char* excel;
-} kExcelNamed[] = {{"ISSTRING", "ISTEXT"}, {"LENGTH", "LEN"}, {"REPEAT", "REPT"}};
+// The functions of Excel's meaning under another name come from XlsSameMeaning, those
+// of a position Excel counts from 1 from XlsPositions.
 const char* const Finfunc[10] = {"IRR", "PV", "FV", "PMT", "PMTDUE", "RATE", "TERM", "MIRR", "INDEX", "CTERM"};
 const char* const SUdefnames[5] = {"ERROR", "POWER", "VARX", "GOAL", "PREDICT"};
 const char* const Xnames[3] = {"HLOOKUP", "VLOOKUP", "INDEX"};
@@ -374,8 +376,6 @@ void outfunc(uint16_t call, int16_t* error) {
   if (renamed >= 0) return emit(Snames[renamed], error);
   for (const XlsSameMeaningRow& same : XlsSameMeaning)
     if (std::strcmp(same.name, name) == 0) return emit(same.excel, error);
-  for (const auto& same : kExcelNamed)
-    if (std::strcmp(same.suite, name) == 0) return emit(same.excel, error);
   if (const XlsPositionRow* p = XlsPositionOfSuite(name)) {
     raiseArg(call, p->position);
     return emit(p->excel, error);
@@ -456,31 +456,14 @@ bool SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord*
   int16_t error = 0;
   beyond = false;
   if (!formulaBroken) SYouttree(root, &error);
-  // Its references would name cells of the first sheet: the cell keeps its value.
-  if (beyond && !formulaBroken) return false;
-  if (formulaBroken) {
-    // What could not be read whole goes as the dump's own text.
-    expP = 0;
-    emit(std::string(start + 1, std::strcspn(start + 1, "\n")).substr(0, 3000), &error);
-    error = 1;
-  }
-  if (error == 0) {
-    // An array formula is held by its first cell as a matrix expression after the
-    // array's last row and column; the other cells keep their values.
-    if (array) put(printfText(";R%d;C%d;M", array->last.row + 1, array->last.col + 1) + expbuf);
-    else put(std::string(";E") + expbuf);
-    return true;
-  }
-  char message[400];
-  getStr(27891, message, sizeof message);
-  std::string text = std::string(expbuf) + " - " + message;
-  // Inside a SYLK text a ";" is doubled; a double quote would end it.
-  std::string field;
-  for (char c : text) {
-    if (c == ';') field += ';';
-    field += c == '"' ? '\'' : c;
-  }
-  put(";K\"" + field + "\"");
+  // A formula the file cannot hold (its references would name cells of the first
+  // sheet, or no Excel function has its meaning) keeps its value, which the caller
+  // names: a second value field would be read as the cell's text.
+  if (formulaBroken || error != 0 || beyond || IndirectBeyondFirstSheet(excel.c_str())) return false;
+  // An array formula is held by its first cell as a matrix expression after the
+  // array's last row and column; the other cells keep their values.
+  if (array) put(printfText(";R%d;C%d;M", array->last.row + 1, array->last.col + 1) + sylkField(expbuf));
+  else put(";E" + sylkField(expbuf));
   return true;
 }
 

@@ -345,6 +345,7 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
   bool isVolatile = false;
   XlsMissingFunc[0] = 0;
   int n = XLScopyexpr(text.c_str(), tokens + 4, &status, &isVolatile);
+  if (!rev5 && !status && IndirectBeyondFirstSheet(text.c_str())) status = XLS_BAD_ARGS;
   if (status == XLS_FUNC_ERROR) status = XLS_UNSUPPORTED;
   if (n < 0) status = XLS_UNSUPPORTED, n = 0;
   if (status) {

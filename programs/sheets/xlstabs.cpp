@@ -64,17 +64,6 @@ std::string KvToXLSFormatString(int code) { return formatText(code, 0); }
 const char* const XlsOperators[21] = {"", "", "", "+", "-", "*", "/", "^", "&", "<", "<=",
                                       "=", ">=", ">", "<>", "", "", "", "+", "-", "%"};
 
-// NOW takes no arguments and is written without a count, as Excel stores it.
-const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING] = {
-    {"XLDATE", 65, "DATE", false},       {"XLMOD", 39, "MOD", false},        {"XLINT", 25, "INT", false},
-    {"XLFIND", 124, "FIND", false},      {"XLSEARCH", 82, "SEARCH", false},  {"XLISNA", 2, "ISNA", false},
-    {"XLISERROR", 3, "ISERROR", false},  {"YEARABS", 69, "YEAR", false},     {"INT", 197, "TRUNC", false},
-    {"ISERROR", 126, "ISERR", false},    {"XLTEXT", 48, "TEXT", false},      {"XLTIME", 66, "TIME", false},
-    {"XLPROPER", 114, "PROPER", false},  {"XLAND", 36, "AND", false},        {"XLOR", 37, "OR", false},
-    {"XLINDIRECT", 148, "INDIRECT", false}, {"XLPV", 56, "PV", false},      {"XLFV", 57, "FV", false},
-    {"XLNPER", 58, "NPER", false},       {"XLPMT", 59, "PMT", false},        {"XLSIGN", 26, "SIGN", false},
-    {"XLTRUNC", 197, "TRUNC", true},     {"XLCOUNT", 0, "COUNT", false},     {"XLCOUNTA", 169, "COUNTA", false}};
-
 const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"COUNT", 1, 0}, {"IF", 1, 0}, {"ISNA", 0, 0}, {"ISERROR", 0, 0}, {"SUM", 1, 0}, {"AVG", 1, 0},
     {"MIN", 1, 0}, {"MAX", 1, 0}, {"ROW", 1, 0}, {"COLUMN", 1, 0}, {"NA", 0, 0}, {"NPV", 1, 0},
@@ -86,7 +75,7 @@ const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"XDMIN", 0, 0}, {"XDMAX", 0, 0}, {"XDSTDS", 0, 0}, {"VARS", 1, 0}, {"XDVARS", 0, 0}, {"STRING", 0, 0},
     {"LINEARFIT", 1, 0}, {"TREND", 1, 0}, {"LOGFIT", 1, 0}, {"GROWTH", 1, 0}, {"GOTO", 0, 0}, {"HALT", 1, 0},
     {"RETURN", 1, 0}, {"PVAL", 1, 0}, {"FVAL", 1, 0}, {"NPER", 1, 0}, {"PAYMT", 1, 0}, {"IRATE", 1, 0},
-    {"MIRR", 0, 0}, {"IRR", 1, 0}, {"RAND", 0, 0}, {"MATCH", 0, 0}, {"DATE", 0, 0}, {"TIME", 0, 0},
+    {"MIRR", 0, 0}, {"IRR", 1, 0}, {"RAND", 0, 0}, {"MATCH", 1, 0}, {"DATE", 0, 0}, {"TIME", 0, 0},
     {"DAY", 0, 0}, {"MONTH", 0, 0}, {"YEAR", 0, 0}, {"WEEKDAY", 1, 0}, {"HOUR", 0, 0}, {"MINUTE", 0, 0},
     {"SECOND", 0, 0}, {"NOW", 0, 0}, {"AREAS", 0, 0}, {"ROWS", 0, 0}, {"COLUMNS", 0, 0}, {"OFFSET", 1, 0},
     {"ABSREF", 0, 0}, {"RELREF", 0, 0}, {"ARGUMENT", 1, 0}, {"SEARCH", 1, 0}, {"TRANSPOSE", 0, 0},
@@ -101,7 +90,7 @@ const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"ISSTRING", 0, 0}, {"ISNUMBER", 0, 0}, {"ISBLANK", 0, 0}, {"T", 0, 0}, {"N", 0, 0}, {"FOPEN", 1, 0},
     {"FCLOSE", 0, 0}, {"FSIZE", 0, 0}, {"FREADLN", 0, 0}, {"FREAD", 0, 0}, {"FWRITELN", 0, 0},
     {"FWRITE", 0, 0}, {"FPOS", 1, 0}, {"DATEVALUE", 0, 0}, {"TIMEVALUE", 0, 0}, {"SLN", 0, 0}, {"SYD", 0, 0},
-    {"DDB", 1, 0}, {"GET.DEF", 1, 0}, {"REFTEXT", 1, 0}, {"TEXTREF", 1, 0}, {"INDIRECT", 0, 0},
+    {"DDB", 1, 0}, {"GET.DEF", 1, 0}, {"REFTEXT", 1, 0}, {"TEXTREF", 1, 0}, {"INDIRECT", 1, 0},
     {"REGISTER", 1, 0}, {"CALL", 1, 0}, {"ADD.BAR", 1, 0}, {"ADD.MENU", 1, 0}, {"ADD.COMMAND", 1, 0},
     {"ENABLE.COMMAND", 1, 0}, {"CHECK.COMMAND", 0, 0}, {"RENAME.COMMAND", 0, 0}, {"SHOW.BAR", 1, 0},
     {"DELETE.MENU", 0, 0}, {"DELETE.COMMAND", 0, 0}, {"GET.CHART.ITEM", 1, 0}, {"DIALOG.BOX", 0, 0},

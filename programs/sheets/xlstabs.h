@@ -26,17 +26,6 @@ struct XlsFuncRow {
 };
 constexpr int XLS_FUNC_ROWS = 368;
 extern const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS];
-// The functions with Excel's meaning under another name: the import's hidden ones,
-// the suite's INT (which cuts towards zero), its ISERROR (which leaves #N/A out) and
-// its YEARABS, by Excel's name and row; their arguments are Excel's as they stand.
-struct XlsSameMeaningRow {
-  const char* name;   // the suite's
-  int row;
-  const char* excel;  // Excel's name of the row
-  bool counted;       // a call of several counts whose row the table marks fixed
-};
-constexpr int XLS_SAME_MEANING = 24;
-extern const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING];
 constexpr int XLS_ADDINS = 39;
 extern const char* const XlsAddInFn[XLS_ADDINS];
 

@@ -68,8 +68,8 @@ TEST_F(Translator, WorkedExamples) {
       {"RC", "B5"},
       {"C1", "$A5"},
       {"R2:R4", "$A$2..$D$4"},
-      {"AND(R1C1>0,R2C1>0)", "$A$1>0#AND#$A$2>0"},
-      {"OR(R1C1,R2C1,R3C1)", "$A$1#OR#$A$2#OR#$A$3"},
+      {"AND(R1C1>0,R2C1>0)", "XLAND($A$1>0,$A$2>0)"},
+      {"OR(R1C1,R2C1,R3C1)", "XLOR($A$1,$A$2,$A$3)"},
       {"NOT(R1C1)", "#NOT#($A$1)"},
       // Excel's lookups, CHOOSE, MID and REPLACE: the suite's functions of their
       // meaning, each position counted from 0.
@@ -78,7 +78,7 @@ TEST_F(Translator, WorkedExamples) {
       {"hlookup(R1C1,R1C2:R9C4,2,FALSE)", "XHLOOKUP($A$1,$B$1..$D$9,1,FALSE)"},
       {"CHOOSE(2,\"a\",\"b\")", "CHOOSE(1,\"a\",\"b\")"},
       {"CHOOSE(R1C1,1,2)", "CHOOSE($A$1-1,1,2)"},
-      {"MID(R1C1,2,3)", "MID($A$1,1,3)"},
+      {"MID(R1C1,2,3)", "MID(($A$1)&\"\",1,3)"},
       {"REPLACE(R1C1,1,2,\"x\")", "REPLACE($A$1,0,2,\"x\")"},
       {"INDEX(R1C1:R3C3,2,3)", "INDEX($A$1..$C$3,2,1)"},
       {"IRR(R1C1:R5C1,0.1)", "IRR(0.1,$A$1..$A$5)"},
@@ -97,7 +97,17 @@ TEST_F(Translator, WorkedExamples) {
       {"NOW()", "TODAY()"},
       {"STDEVP(R1C1:R2C1)+STDEV(R1C1:R2C1)", "STD($A$1..$A$2)+STDS($A$1..$A$2)"},
       {"VAR(R1C1)+VARP(R1C1)", "VARS($A$1)+VAR($A$1)"},
-      {"PMT(0.1,3,R1C1)", "PAYMT(0.1,3,$A$1)"},
+      // Excel's functions of another meaning in the suite: the Excel import's forms.
+      {"PMT(0.1,3,R1C1)", "XLPMT(0.1,3,$A$1)"},
+      {"FIND(\"c\",R1C1,4)", "XLFIND(\"c\",$A$1,4)"},
+      {"YEAR(R1C1)+INT(R1C2)+MOD(R1C1,2)", "YEARABS($A$1)+XLINT($B$1)+XLMOD($A$1,2)"},
+      {"TRUNC(R1C1)+TRUNC(R1C1,2)", "INT($A$1)+XLTRUNC($A$1,2)"},
+      {"ISERR(R1C1)+ISERROR(R1C1)+ISTEXT(R1C1)", "ISERROR($A$1)+XLISERROR($A$1)+ISSTRING($A$1)"},
+      {"len(R1C1)&REPT(\"a\",2)&TEXT(R1C1,\"0.0\")", "LENGTH(($A$1)&\"\")&REPEAT(\"a\",2)&XLTEXT($A$1,\"0.0\")"},
+      {"CONCATENATE(R1C1,\"b\",2)", "(($A$1)&(\"b\")&(2))"},
+      {"IF(R1C1>1,\"y\")", "IF($A$1>1,\"y\",FALSE())"},
+      {"INDEX(R1C1:R3C1,2)+INDEX(R1C1:R1C3,3)", "INDEX($A$1..$A$3,0,1)+INDEX($A$1..$C$1,2,0)"},
+      {"VALUE(\"1\")+ROW()+COUNT(R1C1)", "VALUE(\"1\")+ROW()+XLCOUNT($A$1)"},
       {"A1+net.tax", "@@A1+net~tax"},
       // Whole names, any case: these are not COUNT and SUM.
       {"COUNTIF(R1C1:R2C2,1)", "COUNTIF($A$1..$B$2,1)"},
@@ -109,7 +119,8 @@ TEST_F(Translator, WorkedExamples) {
 }
 
 TEST_F(Translator, UnsupportedFunctionsAreMarkedAndPrintedUnchanged) {
-  for (const char* f : {"REPT(\"a\",3)", "ROW()", "value(\"1\")"}) {
+  // The functions the Excel import does not compute.
+  for (const char* f : {"DOLLAR(3)", "FIXED(1.5,1)", "sumif(R1C1:R2C1,1)", "IFERROR(1/0,2)"}) {
     int16_t flag = 0;
     const std::string out = translate(f, &flag);
     EXPECT_EQ(flag, 1) << f;
@@ -135,7 +146,7 @@ TEST_F(Translator, RepeatedFormulasTranslateForEachCell) {
       {0, 5, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},   {0, 7, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},
       {1, 5, "SUM(R[-4]C:RC)", "SUM(B1..B5)", 0},  {1, 4, "SUM(R[-4]C:RC)", "SUM(ERROR)", 0},
       {1, 1, "R[1]C:R[1]C", "B2", 0},              {3, 2, "R[1]C:R[1]C", "D3", 0},
-      {1, 5, "ROW(RC)+1", "ROW(B5)+1", 1},         {2, 6, "ROW(RC)+1", "ROW(C6)+1", 1},
+      {1, 5, "DOLLAR(RC)+1", "DOLLAR(B5)+1", 1},   {2, 6, "DOLLAR(RC)+1", "DOLLAR(C6)+1", 1},
   };
   for (int pass = 0; pass < 2; ++pass)
     for (const auto& c : cases) {
@@ -195,7 +206,7 @@ TEST_F(Translator, A1FormulasReadAsA1References) {
       {"B2 + C2", "B2+C2"},
       {"-B2*50%", "-B2*0.5"},
       {"total*2", "total*2"},
-      {"AND(A1>0;B1>0)", "A1>0#AND#B1>0"},
+      {"AND(A1>0;B1>0)", "XLAND(A1>0,B1>0)"},
       {"VLOOKUP(A1;B1:D9;3)", "XVLOOKUP(A1,B1..D9,2)"},
       {"ZZ1+A16000", "ZZ1+A16000"},
       {"b2*c2", "B2*C2"},
@@ -347,10 +358,13 @@ TEST_F(Writer, CellLines) {
   Adumpcell(ImpCellViewOf(formula), 1, 1);
   ImpCell unsupported;
   std::strcpy(unsupported.value, "aaa");
-  std::strcpy(unsupported.formula, "REPT(\"a\",3)");
+  std::strcpy(unsupported.formula, "DOLLAR(3)");
   Adumpcell(ImpCellViewOf(unsupported), 1, 2);
-  EXPECT_EQ(text(), "(',|) A!A1: \n(F2,2,|) A!C2: 5\n(Gf,|) A!A1; 1  +$B$1+1\n"
-                    "(Gf,|) A!B1: aaa--REPT(\"a\",3)-Formula cannot be converted\n");
+  // A function the suite has no form of: the cell keeps its value, with a report.
+  const std::string lines = text();
+  EXPECT_EQ(lines, "(',|) A!A1: \n(F2,2,|) A!C2: 5\n(Gf,|) A!A1; 1  +$B$1+1\n"
+                   "Warning:The formula on line 0 cannot be converted: the cell keeps its value  at \n A:B1\n"
+                   "(Gf,|) A!B1: aaa\n");
 }
 
 // ---- the program -------------------------------------------------------------------

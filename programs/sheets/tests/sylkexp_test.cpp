@@ -172,7 +172,7 @@ TEST(ExportSylk, RecordsWorkedExamples) {
                                      "(P2|B|) A!C1: 0.25\n"
                                      "(B) A!D1: 0\n"
                                      "(B) A!D2; 0  +A1>2\n"
-                                     "(') A!A2: hello world\n"
+                                     "(') A!A2: hello; world\n"
                                      "P (') A!A3: locked\n"
                                      "(D1) A!A4: 45000\n"
                                      "A!A5: caf\xD3\n"
@@ -199,7 +199,7 @@ TEST(ExportSylk, RecordsWorkedExamples) {
             "F;X4;Y2;FG0D\n"
             "C;X4;Y2;KFALSE;ER[-1]C[-3]>2\n"
             "F;X1;Y2;FG0L\n"
-            "C;X1;Y2;K\"hello world\"\n"
+            "C;X1;Y2;K\"hello;; world\"\n"
             "F;X1;Y3;FG0L\n"
             "C;X1;Y3;K\"locked\";P\n"
             "P;Pmmm\\ d,\\ yyyy\n"
@@ -233,21 +233,28 @@ TEST(ExportSylk, FormulasWorkedExamples) {
       {"+VLOOKUP(A1,B1..C9,D1)", ";EVLOOKUP(R[-4]C[-2],R[-4]C[-1]:R[+4]C,R[-4]C[+1]+1)"},
       {"+INDEX(A1..C3,X,Y)", ";EINDEX(R[-4]C[-2]:R[-2]C,Y+1,X+1)"},
       {"+\"ab\"&\"cd\"", ";E\"ab\"&\"cd\""},
-      // A formula's note is no part of its expression; a quoted ";" is.
+      // A formula's note is no part of its expression; a quoted ";" is, doubled as
+      // every ";" inside a field.
       {"+A1 + 1;a note", ";ER[-4]C[-2]+1"},
-      {"+\"a;b\"&A1;note", ";E\"a;b\"&R[-4]C[-2]"},
+      {"+\"a;b\"&A1;note", ";E\"a;;b\"&R[-4]C[-2]"},
+      {"+FIND(\";\",\"x;y\")", ";E(FIND(\";;\",\"x;;y\")-1)"},
       {"+-A1", ";E-R[-4]C[-2]"},
       {"++A1", ";ER[-4]C[-2]"},
-      {"+A1#XOR#B1", ";K\"#XOR#(R[-4]C[-2],R[-4]C[-1]) - Formula cannot be converted\""},
-      {"+POWER(2,3)", ";K\"POWER(2,3) - Formula cannot be converted\""},
-      // What the reader cannot take goes as the dump's text.
-      {"+SUM(A1..B1", ";K\"SUM(A1..B1 - Formula cannot be converted\""},
-      {"+A1#AND", ";K\"A1#AND - Formula cannot be converted\""},
-      {"+A1+\\B1", ";K\"A1+\\B1 - Formula cannot be converted\""},
+      // What has no Excel form, or cannot be read whole, keeps its value alone: a
+      // second value field would be the cell's text to every reader.
+      {"+A1#XOR#B1", ""},
+      {"+POWER(2,3)", ""},
+      {"+SUM(A1..B1", ""},
+      {"+A1#AND", ""},
+      {"+A1+\\B1", ""},
   };
   std::string body;
   for (const auto& c : cases) body += std::string("A!C5; 1  ") + c.formula + "\n";
-  const std::string out = exportSylk(dir, body);
+  std::string kept;
+  const std::string out = exportSylk(dir, body, &kept);
+  EXPECT_NE(kept.find("not converted: 5, the first on line 28 (row 5, column 3): The formula A1#XOR#B1 has no form"),
+            std::string::npos)
+      << kept;
   size_t at = out.find("C;X3;Y5;K1");
   for (const auto& c : cases) {
     ASSERT_NE(at, std::string::npos) << c.formula;
@@ -261,9 +268,9 @@ TEST(ExportSylk, FormulasWorkedExamples) {
   for (int i = 0; i < 700; ++i) wide += "+B1";
   std::string error;
   const std::string big = exportSylk(dir, folded("A!C5; 1  " + deep) + folded("A!C6; 1  " + wide) + "A!A1: 5\n", &error);
-  EXPECT_EQ(error, "0\n");
-  EXPECT_NE(big.find("C;X3;Y5;K1;K\"((((("), std::string::npos);
-  EXPECT_NE(big.find("C;X3;Y6;K1;K\"A1+B1+"), std::string::npos);
+  EXPECT_NE(error.find("The formula (((((("), std::string::npos) << error;
+  EXPECT_NE(big.find("C;X3;Y5;K1\n"), std::string::npos);
+  EXPECT_NE(big.find("C;X3;Y6;K1\n"), std::string::npos);
   EXPECT_NE(big.find("C;X1;Y1;K5\n"), std::string::npos);
 }
 
@@ -430,7 +437,9 @@ TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
   ASSERT_EQ(DumpPellum(s.ctx, 5.0, (dir / "doc.ks").c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0), 0);
   RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "doc.ks", "-s", dir / "out.slk"});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  // XOR has no Excel form: its cell keeps its value, named.
+  EXPECT_NE(ReadAll(dir / "err").find("(row 8, column 4): The formula A1#XOR#A2 has no form"), std::string::npos)
+      << ReadAll(dir / "err");
   const std::string slk = ReadAll(dir / "out.slk");
   // Recalculated by Gnumeric from the formulas, not from the values written.
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.slk", dir / "back.csv"}), 0) << slk;
@@ -441,9 +450,7 @@ TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
     const std::string theirs = field(csv, size_t(at.row), size_t(at.col));
     const CellObj* cell = s.cell(e.a1);
     ASSERT_NE(cell, nullptr) << e.a1;
-    if (std::string(e.a1) == "D8") {
-      EXPECT_EQ(theirs, "#XOR#(R[-7]C[-3],R[-6]C[-3]) - Formula cannot be converted") << slk;
-    } else if (std::string(e.a1) == "C9") {
+    if (std::string(e.a1) == "C9") {
       // Gnumeric does not take the range form of a SYLK name record; sheetimp does (below).
       EXPECT_EQ(theirs, "#NAME?");
     } else if (std::string(e.a1) == "C10") {
@@ -465,7 +472,7 @@ TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
   ASSERT_EQ(LoadPellum(back.ctx, (dir / "back.ks").c_str(), 0, 0, 0), 0) << ReadAll(dir / "back.ks");
   back.recalc();
   for (const Entry& e : kEntries) {
-    if (std::string(e.a1) == "D8" || std::string(e.a1) == "C10" || std::string(e.a1) == "C12") continue;
+    if (std::string(e.a1) == "C10" || std::string(e.a1) == "C12") continue;
     const CellObj* theirs = back.cell(e.a1);
     ASSERT_NE(theirs, nullptr) << e.a1;
     EXPECT_NEAR(theirs->value, s.cell(e.a1)->value, 1e-9 * std::max(1.0, std::fabs(s.cell(e.a1)->value)))

@@ -1022,9 +1022,10 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
         run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + out});
         ASSERT_EQ(run.status, 0) << run.err;
         // A target of one sheet names the 22 cells of formulas7's sheet "Other" it
-        // leaves out, and the name Rate of one of them, first.
+        // leaves out, and the name Rate of one of them, first, and keeps the value of
+        // INDIRECT("Other!A5"), which reaches no sheet there.
         if (formulas7 && std::string(option) != "-x5") {
-          EXPECT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 23, the first on line ", 0), 0u)
+          EXPECT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 24, the first on line ", 0), 0u)
               << ReadAll(dir / "err");
           EXPECT_NE(ReadAll(dir / "err").find("The name Rate stands for cells of a sheet after the first"),
                     std::string::npos);
@@ -1034,8 +1035,6 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
         const std::vector<std::string> back = recalculatedColumnL(out, dir.path);
         ASSERT_GE(back.size(), size_t(b.rows));
         for (int r = 1; r <= b.rows; ++r) {
-          // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
-          if (formulas7 && r == 18 && std::string(option) != "-x5") continue;
           // Gnumeric gives #REF! for INDEX(E1:G6,0,3), Excel the column's sum 8.35,
           // which the written SUM(G1:G6) gives.
           if (formulas7 && r == 21) {
