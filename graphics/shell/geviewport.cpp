@@ -4,6 +4,7 @@
 #include "geviewport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "gecmds.h"
@@ -16,6 +17,7 @@
 #include "gepage.h"
 #include "geedit.h"
 #include "gesel.h"
+#include "getextedit.h"
 #include "geshell.h"
 #include "gestroke.h"
 #include "gejava.h"
@@ -150,6 +152,11 @@ int vpCtl(GE* ge, int32_t dx, int32_t dy) {
   ge->shellFlags |= kGeShellScrolling;
   ge->viewX = int32_t(x);
   ge->viewY = int32_t(y);
+  // The open text is held in window pixels: it moves with the content, so that it
+  // stays at its point on the page (left where it was, it would ride along with the
+  // view, and typing at the edge would chase it off the page).
+  geShiftTextEdit(ge, int32_t(std::lround(double(mx) * ge->zoomX / 1000)),
+                  int32_t(std::lround(double(my) * ge->zoomY / 1000)), winW(ge), winH(ge));
   redrawWindow(ge);
   // The band keeps its anchor on the document: its device points move with the view.
   if (dragScroll)

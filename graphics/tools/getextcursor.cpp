@@ -49,11 +49,7 @@ int moveFrame(GE* ge, Step step) {
   const bool moved = to >= 0;
   if (moved) geSetCursorPos(ge, to, to);
   geDrawTextCursor(ge, text, 0);
-  if (moved) {
-    int32_t dx = 0, dy = 0;
-    grGetTextScroll(ge, ge->activeText, &dx, &dy);
-    if (dx || dy) geWindowHooks().vpCtl(ge, dx, dy);
-  }
+  if (moved) geScrollToTextCursor(ge);
   geWindowHooks().setPalette(ge, 0);
   gePokeDialogs(ge, kPokeTextSelection, nullptr);
   return 1;
@@ -153,4 +149,22 @@ void grGetTextScroll(GE* ge, thing* t, int32_t* dx, int32_t* dy) {
   };
   axis(at.x, ge->viewX, w, dx);
   axis(at.y, ge->viewY, h, dy);
+}
+
+bool geScrollToTextCursor(GE* ge) {
+  int32_t dx = 0, dy = 0;
+  grGetTextScroll(ge, ge->activeText, &dx, &dy);
+  if (!dx && !dy) return false;
+  if (!ge->textScrolled) {
+    ge->textViewHome[0] = ge->viewX, ge->textViewHome[1] = ge->viewY;
+    ge->textScrolled = 1;
+  }
+  geWindowHooks().vpCtl(ge, dx, dy);
+  return true;
+}
+
+void geScrollBackFromText(GE* ge) {
+  if (!ge->textScrolled) return;
+  ge->textScrolled = 0;
+  geWindowHooks().vpCtl(ge, ge->viewX - ge->textViewHome[0], ge->viewY - ge->textViewHome[1]);
 }

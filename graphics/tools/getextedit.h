@@ -64,6 +64,12 @@ int geMoveTextCursor(GE* ge, int code);
 int geTextJump(GE* ge, int code);
 void geSelectChars(GE* ge, int32_t start, int32_t count);
 void grGetTextScroll(GE* ge, thing* t, int32_t* dx, int32_t* dy);
+// Scrolls the view to bring the cursor of the active text into sight; the view's
+// origin before the first such scroll of an edit is kept, and the view goes back
+// there when the edit ends (geScrollBackFromText), so the page shows as it did.
+// Whether it scrolled.
+bool geScrollToTextCursor(GE* ge);
+void geScrollBackFromText(GE* ge);
 
 // --- Typing and deletion -----------------------------------------------------------------
 void geInsertTextChar(GE* ge, int c);

@@ -85,12 +85,7 @@ void applyLevel(GE* ge, thing* holder, int level) {
 
 // The window shows the new text: scrolled to the cursor, else drawn again.
 void showEdit(GE* ge) {
-  int32_t dx = 0, dy = 0;
-  grGetTextScroll(ge, ge->activeText, &dx, &dy);
-  if (dx || dy)
-    geWindowHooks().vpCtl(ge, dx, dy);
-  else
-    geDispTx(ge, &ge->textEdit);
+  if (!geScrollToTextCursor(ge)) geDispTx(ge, &ge->textEdit);
 }
 
 void setModified(GE* ge) { ge->fileRec.modFlags |= kGeModified; }

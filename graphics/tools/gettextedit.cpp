@@ -209,6 +209,7 @@ thing* terminateTextEdit(GE* ge) {
     rePicture(ge, 1, r);
   }
   ge->drawFlags |= kDrawTextEnded;
+  geScrollBackFromText(ge);
   return result;
 }
 

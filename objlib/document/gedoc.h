@@ -489,6 +489,10 @@ struct GE {
   int32_t libCount;  // library parts: tools 14 and up
   thing* lastMade;   // the thing made last by a tool
   int32_t textCursor[7];
+  // The view's origin before typing first scrolled it, while textScrolled is set:
+  // the edit's end scrolls back there.
+  int32_t textViewHome[2];
+  uint8_t textScrolled;
   ThingAttr* pendingTextAttrs;  // owned; null for none
   int32_t defTransition[3];
   int32_t defPageExtras[11];

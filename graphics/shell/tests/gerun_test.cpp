@@ -2186,6 +2186,69 @@ TEST_F(TypedText, TypingZoomedInAndScrolledShowsWhereClicked) {
   expectInkAt(typed, clickX, clickY, 80, 200, 6);
 }
 
+// Text typed with the text tool that runs past the window's right or bottom edge
+// scrolls the view to the cursor, and the text stays where it was clicked: it is
+// saved where a short text typed at the same click is, the window shows it while it
+// is typed, and once the edit ends the view is back where it was, the text's start
+// at the click.
+TEST_F(TypedText, TextTypedPastTheWindowsEdgeStaysWhereItWasClicked) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 10; i++)
+    lines.insert(lines.end(), {"type --window W 'line " + std::to_string(i) + "'", "key --window W Return"});
+  const struct {
+    const char* name;
+    int clickY;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"short", 200, {"type --window W 'Short text here'"}},
+      {"rightwards", 200,
+       {"type --window W 'A long line of plain text typed in one go that runs past the right edge of the "
+        "window and on'"}},
+      {"short_low", 330, {"type --window W 'line 1'"}},
+      {"downwards", 330, lines},
+  };
+  Extent reference{};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
+    open();
+    if (HasFatalFailure()) return;
+    const Picture empty = grab(x.display(), w, dir + "/" + c.name + "_empty.png");
+    pickTool(x.display(), w, 1);
+    const int clickX = left + 70, clickY = c.clickY;
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(clickX) + " " + std::to_string(clickY) +
+                         " click 1");
+    pause(200);
+    xdo(x.display(), "windowfocus --sync " + w);
+    for (std::string k : c.keys) xdo(x.display(), k.replace(k.find(" W "), 3, " " + w + " "));
+    pause(400);
+    const Picture typing = grab(x.display(), w, dir + "/" + c.name + "_typing.png");
+    // The edit ends with the pointer tool; the view goes back to the click.
+    pickTool(x.display(), w, 0);
+    pause(300);
+    const Picture ended = grab(x.display(), w, dir + "/" + c.name + "_ended.png");
+    save(x.display(), w, path);
+    stop(r);
+    const std::vector<Extent> saved = things(path, TEXTBOX);
+    ASSERT_EQ(saved.size(), 1u) << dir;
+    if (std::string(c.name).rfind("short", 0) == 0) {
+      reference = saved[0];
+      continue;
+    }
+    EXPECT_NEAR(saved[0].left, reference.left, 20) << "the text is saved where it was clicked";
+    EXPECT_NEAR(saved[0].top, reference.top, 20);
+    EXPECT_LT(saved[0].bottom, 11000) << "on the page";
+    // While typing the window shows the text's end, not the grey beyond the page.
+    ASSERT_GT(typing.width, 0);
+    int ink = 0;
+    for (int yy = 0; yy < typing.height - 40; yy++)
+      for (int xx = left + 1; xx < typing.width - 30; xx++) ink += (typing.at(xx, yy) & 0x808080u) == 0;
+    EXPECT_GT(ink, 50) << "the typed text shows: " << dir;
+    EXPECT_GT(differingPixels(typing, empty), 0);
+    expectInkAt(ended, clickX, clickY, 40, 80, 4);
+  }
+}
+
 // Three squares of 1000 units (75 pixels) side by side, 1000 units apart, from
 // (1000, 1000) of the page's corner: their left edges are 75, 225 and 375 pixels into
 // the work area, their tops 75 down.
