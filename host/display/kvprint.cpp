@@ -29,6 +29,7 @@
 #include "imgtext.h"
 #include "kvbytes.h"
 #include "kvgrdevice.h"
+#include "kvsafefile.h"
 #include "kvtdisplay.h"
 #include "kvtext.h"
 
@@ -783,15 +784,26 @@ int kvStreamToPostScript(const char* streamPath, const char* outPath, const char
   }
   std::fclose(in);
   if (status != 0) return 1;
-  FILE* f = std::fopen(outPath, "wb");
-  if (!f) return ErrnoErr();
-  bool ok = true;
-  writeDocument(ps, title, [&](std::string_view piece) {
-    ok = ok && std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
-  });
-  const int closed = std::fclose(f);
-  if (!ok || closed != 0) return ErrnoErr();
-  return 0;
+  // The print replaces an older one only once it is whole: a full disk leaves the
+  // older print as it was, and no cut file where there was none. It is made again
+  // from the document, so the rename spares the wait for the disk.
+  KvSafeWriter w;
+  KvReplaceResult r = KvSafeBegin(outPath ? outPath : "", KvNewFileMode(), &w, false);
+  if (r.stage == KV_REPLACE_OK) {
+    bool ok = true;
+    writeDocument(ps, title, [&](std::string_view piece) {
+      ok = ok && std::fwrite(piece.data(), 1, piece.size(), w.stream) == piece.size();
+    });
+    if (ok) {
+      r = KvSafeCommit(&w);
+    } else {
+      r = {KV_REPLACE_WRITE, errno ? errno : EIO, 0};
+      KvSafeAbort(&w);
+    }
+  }
+  if (r.stage == KV_REPLACE_OK) return 0;
+  errno = r.err ? r.err : EIO;
+  return ErrnoErr();
 }
 
 int KvPrintFinish2(const char* text1, int, const char* text2, int, const char* docName, const char*, int, int,

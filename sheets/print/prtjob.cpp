@@ -17,6 +17,7 @@
 #include "imgtext.h"
 #include "kvfontsetup.h"
 #include "kvprint.h"
+#include "kvsafefile.h"
 #include "kvtextmeasure.h"
 #include "kvwindow.h"
 #include "ssxinit.h"
@@ -275,12 +276,17 @@ void out_field(char* line, const char* text, int column, int n) {
 }
 
 int PrintFormulas(SSX* ctx, const PrintRequest*, const char* path) {
-  FILE* f = path ? std::fopen(path, "w") : nullptr;
-  if (!f) {
+  // The listing replaces an older one only once it is whole.
+  KvSafeWriter w;
+  const KvReplaceResult begun =
+      path ? KvSafeBegin(path, KvNewFileMode(), &w, false) : KvReplaceResult{KV_REPLACE_OPEN, ENOENT, 0};
+  if (begun.stage != KV_REPLACE_OK) {
+    errno = begun.err ? begun.err : EIO;
     const int code = ErrnoErr();
     fail(ctx, "Print failed", path ? path : "");
     return code;
   }
+  FILE* f = w.stream;
   std::fprintf(f, "%s\n", ctx->doc->filePath);
   constexpr int kLine = 80, kTextColumn = 20, kTextRoom = 59;
   const ViewObj* v = ctx->curWin ? static_cast<const ViewObj*>(ObjPtr(ctx, ctx->curWin->view)) : nullptr;
@@ -330,7 +336,15 @@ int PrintFormulas(SSX* ctx, const PrintRequest*, const char* path) {
       } while (from < text.size() && ok);
     }
   }
-  if (std::fclose(f) != 0 || !ok) {
+  if (!ok) {
+    const int err = errno ? errno : EIO;
+    KvSafeAbort(&w);
+    errno = err;
+  } else if (const KvReplaceResult r = KvSafeCommit(&w); r.stage != KV_REPLACE_OK) {
+    errno = r.err ? r.err : EIO;
+    ok = false;
+  }
+  if (!ok) {
     const int code = ErrnoErr();
     fail(ctx, "Print failed", path);
     return code;

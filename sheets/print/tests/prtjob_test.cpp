@@ -2,7 +2,10 @@
 // sheet cuts into, the texts on each page, headers and footers, the failures that
 // spool nothing, and the formula listing.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -731,6 +734,23 @@ TEST(FormulaListing, LinesOfFiftyNineCharacters) {
   const std::string bad = (j.dir / "missing" / "list.txt").string();
   EXPECT_NE(PrintFormulas(j.ctx, nullptr, bad.c_str()), 0);
   EXPECT_STREQ(j.ctx->errorText, bad.c_str());
+  // A listing that cannot be written whole (a limit on the size of the files written
+  // stands for a full disk) fails and leaves the older listing as it was.
+  std::ofstream(path, std::ios::trunc) << "an older listing\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(PrintFormulas(j.ctx, nullptr, path.c_str()) != 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut listing is a failure";
+  std::ifstream older(path);
+  std::stringstream kept;
+  kept << older.rdbuf();
+  EXPECT_EQ(kept.str(), "an older listing\n");
 }
 
 TEST(PrintService, TempFilesAreOwnerOnlyAndUnique) {
