@@ -467,8 +467,13 @@ void ProcessControl() {
     case ANUMBER:
       if (S.InFootnote) SkipControl();
       break;
-    case ANUMDEF:
     case HOFCONT:
+      // The documents have no headers or footers: the group is left out, and
+      // the run says so.
+      if (b) ReportLoss("A header or footer was left out: the format has none.\n");
+      SkipControl();
+      break;
+    case ANUMDEF:
     case PROGBLK: SkipControl(); break;
     case LBLKIND: S.LeftInd = FixTabVal(twips(S.IndUnits)), SetLeftIndents(); break;
     case RBLKIND: S.ParaResPend.right = twips(S.IndUnits); break;

@@ -1196,10 +1196,14 @@ void processControl() {
       putWord();
       putLine();
       if (v != 0) {
-        // A first-page header or footer takes the second one (B) of every page,
-        // else the first (A), as the format has none for the first page alone;
-        // with both written before it, it is left out, never put in their place.
-        static const int kDef[9] = {0, 4, 6, 16, 18, 9, 14, 5, 7};
+        // The definition byte as the format's readers take it: the slot in its
+        // low two bits (header A 0, B 1, footer A 2, B 3), then every page 4,
+        // odd pages 8, even pages 16. Odd-page ones take B beside the even
+        // ones' A. A first-page header or footer takes the second one (B) of
+        // every page, else the first (A), as the format has none for the first
+        // page alone; with both written before it, it is left out, never put
+        // in their place.
+        static const int kDef[9] = {0, 4, 6, 16, 18, 9, 11, 5, 7};
         int def = v >= 1 && v <= 8 ? kDef[v] : 0;
         if (v == 7 || v == 8) {
           const int b = def & 3, a = b - 1;

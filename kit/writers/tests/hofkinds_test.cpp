@@ -1,0 +1,61 @@
+// Headers and footers of every kind through every text writer and back through
+// its reader, slot by slot: each text comes back inside a header or footer of
+// the kind written (one of every page may come back as the odd or even pages'
+// of its side, where the format keeps it for both), or the run says what it
+// left out (24).
+#include <regex>
+
+#include "kitwriters.h"
+
+namespace {
+
+using kitwriters::Writer;
+
+const char* const kNames[9] = {"", "Everyhead", "Everyfoot", "Evenhead", "Evenfoot",
+                               "Oddhead", "Oddfoot", "Firsthead", "Firstfoot"};
+
+std::string hofStream(const std::vector<int>& kinds) {
+  std::string s = vifHead(0x16) + "Start\r";
+  for (int k : kinds)
+    s += vifByte(0xA0, k) + vifByte(0xA1, k) + kNames[k] + std::string(" words\r") + vifByte(0xA1, 0);
+  return s + "Body text\r";
+}
+
+// The kind of the header or footer group that holds the text in a listing: 0
+// outside any, -1 when the text is not there.
+int kindHolding(const std::string& listing, const std::string& text) {
+  const size_t at = listing.find(text);
+  if (at == std::string::npos) return -1;
+  const size_t group = listing.rfind("{HOFCONT  = #", at);
+  return group == std::string::npos ? 0 : std::stoi(listing.substr(group + 13));
+}
+
+TEST(HofKinds, EveryWriterGivesEachKindBackInItsSlot) {
+  // The orders fromww6 and the kit's other readers give, every page's kinds
+  // alone and beside the odd and even ones.
+  const std::vector<std::vector<int>> orders = {{3, 5, 4, 6}, {5, 3, 6, 4}, {1, 2}, {1, 3, 5, 2, 4, 6}};
+  for (const Writer& w : kitwriters::textWriters()) {
+    if (!w.reader) continue;  // a format whose kinds only its bytes tell
+    for (const auto& kinds : orders) {
+      std::string order;
+      for (int k : kinds) order += std::to_string(k);
+      SCOPED_TRACE(std::string(w.name) + " kinds " + order);
+      ScratchDir d;
+      writeFile(d.file("in.vif"), hofStream(kinds));
+      KitRun r = runKit(w.name, {"in.vif", "out.doc"}, d.path);
+      ASSERT_TRUE(r.status == 0 || r.status == 24) << r.out << r.err;
+      ASSERT_EQ(runKit(w.reader, {"out.doc", "back.vif"}, d.path).status, 0);
+      ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+      const std::string back = readFile(d.file("back.txt"));
+      EXPECT_EQ(kindHolding(back, "Body text"), 0) << back;
+      for (int k : kinds) {
+        const int got = kindHolding(back, kNames[k]);
+        if (got == -1 && r.status == 24) continue;  // left out, and said
+        const bool sameSide = got > 0 && got % 2 == k % 2;
+        EXPECT_TRUE(got == k || (k <= 2 && sameSide)) << kNames[k] << " came back as kind " << got << "\n" << back;
+      }
+    }
+  }
+}
+
+}  // namespace
