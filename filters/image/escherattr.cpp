@@ -421,50 +421,56 @@ void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
     const int x0 = int(std::lround(im->width * cut[2])), x1 = im->width - int(std::lround(im->width * cut[3]));
     const int y0 = int(std::lround(im->height * cut[0])), y1 = im->height - int(std::lround(im->height * cut[1]));
     if (x1 <= x0 || y1 <= y0) return;
-    const int width = x1 - x0, height = y1 - y0;
-    if (width != im->width || height != im->height) {
-      // Rows of depth-bit samples, copied bit by bit from the kept columns.
-      auto cutRows = [&](const uint8_t* from, int fromRow, int depth, int toRow) -> uint8_t* {
-        auto* to = static_cast<uint8_t*>(gloc(ge, size_t(toRow) * size_t(height)));
-        if (!to) return nullptr;
-        std::memset(to, 0, size_t(toRow) * size_t(height));
-        for (int y = 0; y < height; y++) {
-          const uint8_t* in = from + size_t(y0 + y) * size_t(fromRow);
-          uint8_t* out = to + size_t(y) * size_t(toRow);
-          if (depth % 8 == 0) {
-            std::memcpy(out, in + size_t(x0) * size_t(depth / 8), size_t(width) * size_t(depth / 8));
-            continue;
-          }
-          for (int x = 0; x < width; x++)
-            if (in[(x0 + x) / 8] & (0x80 >> ((x0 + x) % 8))) out[x / 8] |= uint8_t(0x80 >> (x % 8));
+    // A margin is as many pixels as it is a part of the whole picture, at most
+    // twice the picture each way.
+    auto margin = [](double part, int pixels) {
+      return part < 0 ? int(std::min<int64_t>(2 * int64_t(pixels), std::llround(std::min(-part, 2.0) * pixels))) : 0;
+    };
+    const int left = margin(given[2], im->width), right = margin(given[3], im->width);
+    const int top = margin(given[0], im->height), bottom = margin(given[1], im->height);
+    const int kept = x1 - x0, keptRows = y1 - y0;
+    const int width = kept + left + right, height = keptRows + top + bottom;
+    const bool margins = left || right || top || bottom;
+    if (width == im->width && height == im->height) return;
+    // A framed raster past 2^24 pixels (a huge picture in wide margins) is left whole.
+    if (margins && int64_t(width) * height > (int64_t(1) << 24)) return;
+    // The kept rows and columns of depth-bit samples, copied bit by bit into a raster
+    // with the margins around them; the margins are left out of the mask, so that
+    // the frame shows through them.
+    auto reframe = [&](const uint8_t* from, int fromRow, int depth, int toRow, bool paint) -> uint8_t* {
+      auto* to = static_cast<uint8_t*>(gloc(ge, size_t(toRow) * size_t(height)));
+      if (!to) return nullptr;
+      std::memset(to, 0, size_t(toRow) * size_t(height));
+      for (int y = 0; y < keptRows; y++) {
+        const uint8_t* in = from ? from + size_t(y0 + y) * size_t(fromRow) : nullptr;
+        uint8_t* out = to + size_t(top + y) * size_t(toRow);
+        if (in && depth % 8 == 0) {
+          std::memcpy(out + size_t(left) * size_t(depth / 8), in + size_t(x0) * size_t(depth / 8),
+                      size_t(kept) * size_t(depth / 8));
+          continue;
         }
-        return to;
-      };
-      const int rowBytes = cvtRowBytes(im->depth, width), maskRowBytes = cvtRowBytes(1, width);
-      uint8_t* pixels = cutRows(im->pixels, im->rowBytes, im->depth, rowBytes);
-      uint8_t* mask = im->mask ? cutRows(im->mask, im->maskRowBytes, 1, maskRowBytes) : nullptr;
-      if (!pixels || (im->mask && !mask)) {
-        gfree(ge, pixels);
-        gfree(ge, mask);
-        return;
+        for (int x = 0; x < kept; x++)
+          if (paint || (in[(x0 + x) / 8] & (0x80 >> ((x0 + x) % 8))))
+            out[(left + x) / 8] |= uint8_t(0x80 >> ((left + x) % 8));
       }
-      gfree(ge, im->pixels);
-      gfree(ge, im->mask);
-      im->pixels = pixels;
-      im->mask = mask;
-      im->width = width;
-      im->height = height;
-      im->rowBytes = rowBytes;
-      im->maskRowBytes = im->mask ? maskRowBytes : im->maskRowBytes;
+      return to;
+    };
+    const int rowBytes = cvtRowBytes(im->depth, width), maskRowBytes = cvtRowBytes(1, width);
+    uint8_t* pixels = reframe(im->pixels, im->rowBytes, im->depth, rowBytes, false);
+    uint8_t* mask = im->mask || margins ? reframe(im->mask, im->maskRowBytes, 1, maskRowBytes, !im->mask) : nullptr;
+    if (!pixels || ((im->mask || margins) && !mask)) {
+      gfree(ge, pixels);
+      gfree(ge, mask);
+      return;
     }
-    // What is left of the raster fills the frame less the margins.
-    if (given[0] < 0 || given[1] < 0 || given[2] < 0 || given[3] < 0) {
-      const Extent inset{escher_clamp_coord(std::llround(frame.left + w * (cut[2] - given[2]) / keptW)),
-                         escher_clamp_coord(std::llround(frame.top + h * (cut[0] - given[0]) / keptH)),
-                         escher_clamp_coord(std::llround(frame.right - w * (cut[3] - given[3]) / keptW)),
-                         escher_clamp_coord(std::llround(frame.bottom - h * (cut[1] - given[1]) / keptH))};
-      placeInto(ge, st, t, inset);
-    }
+    gfree(ge, im->pixels);
+    gfree(ge, im->mask);
+    im->pixels = pixels;
+    im->mask = mask;
+    im->width = width;
+    im->height = height;
+    im->rowBytes = rowBytes;
+    im->maskRowBytes = mask ? maskRowBytes : im->maskRowBytes;
     return;
   }
   // The whole picture stands where the part the crops keep fills the frame: past

@@ -2462,22 +2462,31 @@ TEST(PptFilter, ConnectorsAreDrawnAsTheirLines) {
 // right, 0.1 in off the bottom and 0.6 in off the left of a 4 in by 3 in picture,
 // in a 2 in square) shows the part left, as LibreOffice draws it, where the whole
 // picture was squeezed into the frame; the uncropped copy beside it stays whole.
+// picrot.fodp's frame of 2.6 in by 2.1 in at (1 in, 4.6 in) crops its picture by
+// -0.2 in, -0.3 in, -0.2 in and -0.3 in: the picture stands smaller inside it, the
+// frame's margins showing what lies under them (the picture turned by 90 degrees),
+// where it was stretched over the frame.
 TEST(PptFilter, CroppedPicturesShowThePartLeft) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
-  DrawnDeck deck("crop");
-  ASSERT_EQ(deck.missing(1), "");
   const struct {
+    const char* deck;
     double left, top, width, height;
     const char* what;
-  } frames[] = {{5.5, 2.5, 2.0, 2.0, "cropped"}, {0.5, 2.0, 4.0, 3.0, "whole"}};
+  } frames[] = {{"crop", 5.5, 2.5, 2.0, 2.0, "cropped"},
+                {"crop", 0.5, 2.0, 4.0, 3.0, "whole"},
+                {"picrot", 1.0, 4.6, 2.6, 2.1, "framed in margins"}};
+  std::map<std::string, std::unique_ptr<DrawnDeck>> decks;
   for (const auto& f : frames) {
+    auto& deck = decks[f.deck];
+    if (!deck) deck = std::make_unique<DrawnDeck>(f.deck);
+    ASSERT_EQ(deck->missing(1), "") << f.deck;
     int same = 0, all = 0;
     std::string differing;
     for (int i = 0; i < 12; i++)
       for (int j = 0; j < 12; j++) {
         const double x = f.left + f.width * (i + 0.5) / 12, y = f.top + f.height * (j + 0.5) / 12;
         ++all;
-        if (alike(deck.ours[0].at(x, y), deck.peer[0].at(x, y))) ++same;
+        if (alike(deck->ours[0].at(x, y), deck->peer[0].at(x, y))) ++same;
         else if (differing.size() < 200) differing += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
       }
     EXPECT_GE(same * 100, all * 92) << f.what << ": " << same << " of " << all << " alike;" << differing;

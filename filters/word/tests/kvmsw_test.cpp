@@ -1436,3 +1436,31 @@ TEST(Kvmsw, CroppedDrawingPicturesKeepThePartLeft) {
   EXPECT_EQ(1u, countOf(doc, "<picture "));
   EXPECT_EQ(1u, countOf(doc, " WIDTH 42 HEIGHT 30 ")) << doc.substr(doc.find(".IMG"), 200);
 }
+
+// Each crop LibreOffice gives a picture (crop9.doc: a 160 by 120 PNG whole, cut
+// from its top, right, bottom or left, from all four sides, and with a negative
+// crop on every side, which frames it in margins) keeps what LibreOffice shows:
+// the cut rasters lose their rows and columns, and the framed one stands smaller
+// inside its frame of 2.72 in by 1.98 in, its margins (29 columns and 19 rows each
+// side, 0.18 and 0.16 of the picture) left out of its mask, where it was stretched
+// over the whole frame.
+TEST(Kvmsw, PictureCropsOfEveryKind) {
+  const std::string kw = (scratch() / "crop9.kw").string();
+  const Outcome o = convert(kData + "/crop9.doc", kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  const std::string doc = slurp(kw);
+  EXPECT_EQ(7u, countOf(doc, "<picture "));
+  const struct {
+    const char* raster;
+    size_t count;
+  } kinds[] = {{" WIDTH 160 HEIGHT 120 ", 1}, {" WIDTH 160 HEIGHT 82 ", 2}, {" WIDTH 102 HEIGHT 120 ", 2},
+               {" WIDTH 83 HEIGHT 81 ", 1}, {" WIDTH 218 HEIGHT 158 ", 1}};
+  for (const auto& k : kinds) EXPECT_EQ(k.count, countOf(doc, k.raster)) << k.raster;
+  const size_t framed = doc.find(" WIDTH 218 HEIGHT 158 ");
+  ASSERT_NE(framed, std::string::npos);
+  const size_t image = doc.rfind(".IMG AT (0,0)", framed);
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_NE(doc.substr(image, framed - image).find("T_PNTS (0,0)(2719,0)(2719,1980)(0,1980)"), std::string::npos)
+      << doc.substr(image, 200);
+  EXPECT_LT(doc.find(" MASK ", framed), doc.find("END PICTURE", framed));
+}
