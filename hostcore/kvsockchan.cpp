@@ -37,7 +37,7 @@ Channel* Find(int handle) {
 }
 
 // Waits for the descriptor until the deadline (none: for ever); false on time-out
-// or error.
+// (errno ETIMEDOUT) or error.
 bool Wait(int fd, short events, const std::optional<Clock::time_point>& deadline) {
   pollfd p{fd, events, 0};
   for (;;) {
@@ -48,7 +48,10 @@ bool Wait(int fd, short events, const std::optional<Clock::time_point>& deadline
     }
     int r = poll(&p, 1, timeoutMs);
     if (r > 0) return true;
-    if (r == 0) return false;
+    if (r == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
     if (errno != EINTR) return false;
   }
 }
@@ -151,16 +154,15 @@ int KvWriteBytesWithin(int fd, const char* buffer, int n, int timeoutMs) {
     if (w > 0) {
       done += int(w);
     } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      if (!Wait(fd, POLLOUT, deadline)) {
-        errno = ETIMEDOUT;
-        return -1;
-      }
+      if (!Wait(fd, POLLOUT, deadline)) return -1;
     } else {
       return -1;
     }
   }
   return done;
 }
+
+bool KvWaitWithin(int fd, short events, int timeoutMs) { return Wait(fd, events, DeadlineIn(timeoutMs)); }
 
 void KvSocketClose(int channel) {
   auto it = channels.find(channel);

@@ -32,6 +32,9 @@ int KvTimedReadBytes(int channel, char* buffer, int n, int timeout, int flag);
 // on an error or when the time ran out (errno ETIMEDOUT).
 int KvReadBytesWithin(int fd, char* buffer, int n, int timeoutMs, bool* timedOut = nullptr);
 int KvWriteBytesWithin(int fd, const char* buffer, int n, int timeoutMs);
+// Waits up to timeoutMs (-1: no limit) for the events on the descriptor; false when
+// the time ran out (errno ETIMEDOUT) or the wait failed.
+bool KvWaitWithin(int fd, short events, int timeoutMs);
 // Forgets the channel (closing its descriptor when owned); unknown handles are ignored.
 void KvSocketClose(int channel);
 // The descriptor of a channel, or -1.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,10 +99,18 @@ int kvsocket::connect(uint16_t port, const char* host) {
   own_ = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
   freeaddrinfo(found);
   own_.sin_port = htons(port_);
-  int r;
-  do {
-    r = ::connect(descriptor_, reinterpret_cast<sockaddr*>(&own_), sizeof own_);
-  } while (r != 0 && (errno == EAGAIN || errno == EINTR));
+  // A peer that takes no connection (a full queue, a host that drops the handshake)
+  // is waited for no longer than a reply is.
+  if (!KvIOMakeChannelNonBlocking(descriptor_)) throw_exception(kConnectFailure);
+  int r = ::connect(descriptor_, reinterpret_cast<sockaddr*>(&own_), sizeof own_);
+  if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    int err = 0;
+    socklen_t length = sizeof err;
+    if (!KvWaitWithin(descriptor_, POLLOUT, WaitMs())) err = errno;
+    else if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &err, &length) != 0) err = errno;
+    r = err ? -1 : 0;
+    errno = err;
+  }
   if (r != 0) {
     // A socket whose connect failed cannot be connected again: the next send
     // starts from a fresh one.
@@ -112,7 +121,6 @@ int kvsocket::connect(uint16_t port, const char* host) {
     throw_exception(kConnectFailure);
   }
   connected_ = 1;
-  if (!KvIOMakeChannelNonBlocking(descriptor_)) throw_exception(kConnectFailure);
   if (!channel_) channel_ = KvNoteSocket(descriptor_, nullptr, nullptr, 1);
   if (KvSockReadUp(channel_) < 0) throw_exception(kConnectFailure);
   return 1;

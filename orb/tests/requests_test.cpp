@@ -1,6 +1,7 @@
 // Calls against the omniORB Echo server: every kind of argument and result,
 // exceptions, one-way and deferred calls, connection sharing, buffer growth and
 // location forwarding, and replies of a scripted peer that break the protocol.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -675,4 +676,40 @@ TEST(HostileReplies, ADroppedConnectionEndsTheDeferredRequestsOnIt) {
   EXPECT_EQ(deferred->deferred_error(), e.message);
   EXPECT_EQ(kvorb_deferred_requests(), 0);
   unsetenv(KVORB_REPLY_WAIT_SETTING);
+}
+
+// A peer whose queue of connections is full drops the handshake: the connect ends
+// with the timed-out error after the reply wait, where it waited as long as the
+// system retried. The listener closes after 5 s in any case, so that a broker that
+// waits longer fails the test instead of holding it.
+TEST(Connections, AConnectNobodyTakesEndsAfterTheReplyWait) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t n = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+  ASSERT_EQ(listen(listener, 0), 0);
+  std::vector<int> queued;
+  for (int i = 0; i < 8; i++) {
+    queued.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    connect(queued.back(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  std::atomic<bool> done{false};
+  std::thread closer([&] {
+    for (int i = 0; i < 50 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shutdown(listener, SHUT_RDWR);
+    close(listener);
+  });
+  setenv(KVORB_REPLY_WAIT_SETTING, "1", 1);
+  const uint16_t port = ntohs(a.sin_port);
+  corba_object busy(new ior("k", 1, port, "127.0.0.1"));
+  EXPECT_EQ(CallFailure(busy).message, std::string(std::strerror(ETIMEDOUT)) +
+                                           ": Communication Failure:connect(): : Host = 127.0.0.1: Port = " +
+                                           std::to_string(port));
+  unsetenv(KVORB_REPLY_WAIT_SETTING);
+  done = true;
+  closer.join();
+  for (int fd : queued) close(fd);
 }
