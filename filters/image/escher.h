@@ -235,8 +235,11 @@ void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame);
 // turned by about a quarter turn holds its box turned (width and height swapped),
 // so the picture is first set into the box the frame has before the turn.
 void escher_turn_picture(GE* ge, CvtState* st, thing* t, const Extent& frame);
-// A picture the readers placed in st->picRect (before the page origin) cropped and
-// turned as its shape says.
+// A picture the readers placed in st->picRect (before the page origin) cropped as
+// its shape says; the next also turns it with its shape (the presentation filter:
+// the Word filter's pictures stay level in their anchors, as LibreOffice draws a
+// Word document's).
+void escher_crop_placed_picture(GE* ge, CvtState* st, thing* t);
 void escher_frame_placed_picture(GE* ge, CvtState* st, thing* t);
 // The colour-map index of a colour reference (scheme index or red, green, blue).
 int escher_resolve_color(GE* ge, CvtState* st, uint32_t reference);

@@ -512,9 +512,19 @@ void escher_turn_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
   escher_rotate_about(ge, t, 360 - angle, Point{int32_t(std::lround(cx)), int32_t(std::lround(cy))});
 }
 
+namespace {
+
+Extent placedFrame(GE* ge, const CvtState* st) {
+  return {st->picRect[0] + ge->pageOriginX, st->picRect[1] + ge->pageOriginY, st->picRect[2] + ge->pageOriginX,
+          st->picRect[3] + ge->pageOriginY};
+}
+
+}  // namespace
+
+void escher_crop_placed_picture(GE* ge, CvtState* st, thing* t) { escher_crop_picture(ge, st, t, placedFrame(ge, st)); }
+
 void escher_frame_placed_picture(GE* ge, CvtState* st, thing* t) {
-  const Extent frame{st->picRect[0] + ge->pageOriginX, st->picRect[1] + ge->pageOriginY,
-                     st->picRect[2] + ge->pageOriginX, st->picRect[3] + ge->pageOriginY};
+  const Extent frame = placedFrame(ge, st);
   escher_crop_picture(ge, st, t, frame);
   escher_turn_picture(ge, st, t, frame);
 }

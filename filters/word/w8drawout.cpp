@@ -171,7 +171,7 @@ struct DrawingReader {
     if (after <= before) return false;
     st->escher.lastShape = static_cast<GroupData*>(ge->paintList->data)->members[after - 1];
     // The shape's crop cuts the picture placed in its anchor.
-    escher_frame_placed_picture(ge, st, st->escher.lastShape);
+    escher_crop_placed_picture(ge, st, st->escher.lastShape);
     return true;
   }
 

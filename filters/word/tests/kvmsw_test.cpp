@@ -1464,3 +1464,17 @@ TEST(Kvmsw, PictureCropsOfEveryKind) {
       << doc.substr(image, 200);
   EXPECT_LT(doc.find(" MASK ", framed), doc.find("END PICTURE", framed));
 }
+
+// A picture LibreOffice turns by a quarter turn in a Word document (turnpic.doc: a
+// 2.4 in by 1.6 in picture turned 90 degrees, written with its anchor turned, 1.6 in
+// by 2.4 in) stays level in that anchor, as LibreOffice draws the document: the
+// shared drawing converter turns a deck's pictures, not the Word filter's.
+TEST(Kvmsw, TurnedDrawingPicturesStayLevelInTheirAnchors) {
+  const std::string kw = (scratch() / "turnpic.kw").string();
+  const Outcome o = convert(kData + "/turnpic.doc", kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  const std::string doc = slurp(kw);
+  EXPECT_EQ(1u, countOf(doc, "<picture "));
+  EXPECT_EQ(1u, countOf(doc, " width:1600 height:2400>"));
+  EXPECT_EQ(1u, countOf(doc, " T_PNTS (0,0)(1600,0)(1600,2400)(0,2400)(0,0)\n")) << doc.substr(doc.find(".IMG"), 200);
+}
