@@ -603,6 +603,11 @@ void Om_ParseControl() {
     case PROGBLK:
       if (M().OmProcessProgBlk() == 0) SkipControl();
       break;
+    case SECTION:
+      // A writer whose sections carry their headers and footers tells the
+      // ones of a section begun from the ones of the section before it.
+      if (!VifIsZeroRecord()) om.sectionStarts++;
+      break;
     case VIF_EXTENDED:
       extendedControl();
       break;

@@ -322,6 +322,7 @@ struct OmState {
   OmXref* xref;
   OmHyper* hyper;
   uint8_t tocMark[4];  // level, kind, first switch, second switch
+  int32_t sectionStarts;  // SECTION records that opened a section's group so far
 };
 
 extern OmState om;

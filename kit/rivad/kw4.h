@@ -80,6 +80,7 @@ struct Kw4State {
   // Paragraphs and sections.
   bool inPara = false, paraStmnt = false, skipPgBreak = false, pageDefined = false;
   bool inPage = false, newSectStmnt = false, sectionOpen = false;
+  int32_t sectionStartsAtOpen = 0;  // om.sectionStarts when the open section began
   OmParaFormat paraFmt{};      // the pending paragraph's format
   OmPage pagePrev{}, pageHanded{};
   int colsPrevCount = 1;

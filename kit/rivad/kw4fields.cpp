@@ -369,8 +369,11 @@ void Tokv4::OmProcHofCode(int, int kind) {
   for (int i = 0; i < kKw4HofSlots; ++i) {
     if (!(bits & kHofSlots[i].bit)) continue;
     if (!(kw.prevKwHof & kHofSlots[i].bit) && (kw.curKwHof & kHofSlots[i].bit) &&
-        !(kw.savedCurKwHof & kHofSlots[i].bit)) {
-      // A slot that is free in the set in force takes effect at once.
+        !(kw.savedCurKwHof & kHofSlots[i].bit) && !(kw.sectionOpen && om.sectionStarts != kw.sectionStartsAtOpen)) {
+      // A slot that is free in the set in force takes effect at once, but
+      // for a header or footer of a section begun after the open one's text:
+      // that is the next section's, whose statement comes later, never the
+      // earlier section's (written when it closes).
       kw.prevHof[i] = kw.currHof[i];
       slotHeight[i] = height;
       kw.prevKwHof |= kHofSlots[i].bit;

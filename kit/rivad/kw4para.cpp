@@ -269,6 +269,7 @@ void Okw4WriteSectionStmnt() {
   // only when a section closes.
   if (first && !kw.sectionOpen && !kw.inPage) {
     kw.sectionOpen = true;
+    kw.sectionStartsAtOpen = om.sectionStarts;
   } else if (!(kw.sectionOpen && unchanged)) {
     kw.inSectionProps = true;
     Okw4StartStmnt(KW_SECTION);
@@ -308,6 +309,7 @@ void Okw4WriteSectionStmnt() {
     kw.colsPrevGutter = om.gutter;
     kw.newSectStmnt = true;
     kw.sectionOpen = true;
+    kw.sectionStartsAtOpen = om.sectionStarts;
   }
   kw.inPage = true;
 }

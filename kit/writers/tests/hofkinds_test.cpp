@@ -58,4 +58,37 @@ TEST(HofKinds, EveryWriterGivesEachKindBackInItsSlot) {
   }
 }
 
+// Two sections, the first with a header of its own and no footer, the second
+// with a header and a footer and another page (as m4_sections.doc has them):
+// the later section's footer never stands in the earlier one. The writers whose
+// readers give each section's headers and footers where the section begins;
+// the Interleaf, MIF and DCA documents keep theirs apart from the text.
+TEST(HofKinds, EachSectionKeepsItsOwn) {
+  auto group = [](int kind, const std::string& text) {
+    return vifByte(0xA0, kind) + vifByte(0xA1, kind) + text + "\r" + vifByte(0xA1, 0);
+  };
+  const std::string stream = vifHead(0x16) + vifByte(0xDB, 1) + group(1, "Portrait header words") + vifByte(0xDB, 0) +
+                             "Portrait body words\r" + vifByte(0xDB, 1) + group(1, "Landscape header words") +
+                             group(2, "Landscape footer words") + vifRecord(0x61, std::string("\xF8\x2A", 2)) +
+                             vifRecord(0x60, std::string("\x34\x21", 2)) + vifByte(0xDB, 0) + "Landscape body words\r";
+  for (const Writer& w : kitwriters::textWriters()) {
+    const std::string name = w.name;
+    if (!w.reader || name == "todca" || name.rfind("toil", 0) == 0 || name.rfind("tofr", 0) == 0 || name == "toiw")
+      continue;
+    SCOPED_TRACE(name);
+    ScratchDir d;
+    writeFile(d.file("in.vif"), stream);
+    KitRun r = runKit(w.name, {"in.vif", "out.doc"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(runKit(w.reader, {"out.doc", "back.vif"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    const std::string back = readFile(d.file("back.txt"));
+    EXPECT_TRUE(holdsInOrder(back, {"Portrait header words", "Portrait body words", "Landscape header words",
+                                    "Landscape footer words", "Landscape body words"}));
+    EXPECT_GT(back.find("Landscape footer words"), back.find("Portrait body words")) << back;
+    const int footer = kindHolding(back, "Landscape footer words");  // every page's, or odd and even pages'
+    EXPECT_TRUE(footer > 0 && footer % 2 == 0) << footer << "\n" << back;
+  }
+}
+
 }  // namespace
