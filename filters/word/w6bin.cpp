@@ -36,9 +36,12 @@ std::vector<uint8_t> readBlock(FilterGlobal* g, uint32_t fc, uint32_t lcb, const
   return b;
 }
 
-// One page: its FCs, checked to fit before the entries of entrySize bytes.
+// One page: its FCs, checked to fit before the entries of entrySize bytes. The
+// bin table gives the page the FCs from binFirst to binLim (none when they are
+// equal).
 template <class Fkp>
-std::vector<uint8_t> readPage(FilterGlobal* g, int32_t pn, uint32_t entrySize, Fkp& fkp) {
+std::vector<uint8_t> readPage(FilterGlobal* g, int32_t pn, uint32_t entrySize, int32_t binFirst, int32_t binLim,
+                              Fkp& fkp) {
   if (pn < 0) W6Confuse(g, "FKP");
   std::vector<uint8_t> page = readBlock(g, static_cast<uint32_t>(pn) * kPage, kPage, "FKP");
   fkp.crun = page[kPageData];
@@ -46,6 +49,22 @@ std::vector<uint8_t> readPage(FilterGlobal* g, int32_t pn, uint32_t entrySize, F
   if (4 * (crun + 1) + entrySize * crun > kPageData) W6Confuse(g, "FKP");
   const KvByteReader r(page.data(), page.size());
   for (uint32_t i = 0; i <= crun; ++i) fkp.fcs.push_back(static_cast<int32_t>(r.le32At(4 * i)));
+  // A page that starts where its bin does ends there too: an FC past the bin's end
+  // (a damaged page) would take the text of the pages after it.
+  if (binFirst < binLim && fkp.fcs.front() == binFirst)
+    for (int32_t& fc : fkp.fcs)
+      if (fc > binLim) {
+        fc = binLim;
+        g->damaged = true;
+      }
+  // The runs follow one another: an FC out of order with those beside it (a
+  // damaged page) makes its run empty, so that the runs around it still cover the
+  // text, and the document is damaged.
+  for (uint32_t i = 1; i < crun; ++i)
+    if (fkp.fcs[i] < fkp.fcs[i - 1] || fkp.fcs[i] > fkp.fcs[i + 1] || fkp.fcs[i] > fkp.fcs[crun]) {
+      fkp.fcs[i] = fkp.fcs[i - 1];
+      g->damaged = true;
+    }
   fkp.firstFc = fkp.fcs.front();
   fkp.lastFc = fkp.fcs.back();
   return page;
@@ -168,9 +187,9 @@ void ReadBinTable(FilterGlobal* g, W6BinTable* table, uint32_t fc, uint32_t lcb)
   for (int32_t i = 0; i < count; ++i) table->pns.push_back(w97 ? r.sle32() : r.le16());
 }
 
-void W6ReadChpxFKP(FilterGlobal* g, int32_t pn, int32_t, int32_t) {
+void W6ReadChpxFKP(FilterGlobal* g, int32_t pn, int32_t fcFirst, int32_t fcLim) {
   W6ChpxFkp fkp;
-  std::vector<uint8_t> page = readPage(g, pn, 1, fkp);
+  std::vector<uint8_t> page = readPage(g, pn, 1, fcFirst, fcLim, fkp);
   for (int32_t i = 0; i < fkp.crun; ++i) {
     W6Chpx run;
     uint32_t b = page[4 * (fkp.crun + 1) + i];
@@ -185,11 +204,11 @@ void W6ReadChpxFKP(FilterGlobal* g, int32_t pn, int32_t, int32_t) {
   g->chpxFkps.push_back(std::move(fkp));
 }
 
-void ReadPapxFKP(FilterGlobal* g, int32_t pn, int32_t, int32_t) {
+void ReadPapxFKP(FilterGlobal* g, int32_t pn, int32_t fcFirst, int32_t fcLim) {
   bool w97 = word97(g, "Word Version could not determined in ReadPhe");
   const uint32_t entry = w97 ? 13 : 7;  // an offset byte and the paragraph height
   W6PapxFkp fkp;
-  std::vector<uint8_t> page = readPage(g, pn, entry, fkp);
+  std::vector<uint8_t> page = readPage(g, pn, entry, fcFirst, fcLim, fkp);
   for (int32_t i = 0; i < fkp.crun; ++i) {
     uint32_t b = page[4 * static_cast<uint32_t>(fkp.crun + 1) + entry * static_cast<uint32_t>(i)];
     fkp.runs.push_back(b ? papxAt(g, page, 2 * b, w97) : W6Papx{});

@@ -38,6 +38,11 @@ constexpr uint8_t kDopRMView = 0x08;  // DOP flag byte 7
 // first section's header and footer distances from the page's edges are the
 // document's header and footer margins.
 void outSectionBead(FilterGlobal* g, int k, EdDocumentStartBead* docStart) {
+  // A section cannot end inside a table row: the row ends first.
+  if (W6CloseOpenRow(g)) {
+    Note(XLT("a section ends inside a table row: the row is ended there"));
+    g->damaged = true;
+  }
   auto* s = static_cast<EdSectionBead*>(AddBeadType(g, ED_SECTION));
   EdSetSectionDefaults(s, nullptr);
   const W6SedTable& t = g->sedTable;
@@ -346,13 +351,23 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   // A cell mark ends the paragraph of a cell. One amid a paragraph, or at the end
   // of a paragraph that its properties put in no table, belongs to no row: the
   // document is damaged. The mark ends the paragraph where it stands last and
-  // breaks the line elsewhere, so that the cells' texts stay apart.
-  if (mode == W6_RUN_INNER || mode == W6_RUN_PARA || mode == W6_RUN_SECTION)
+  // breaks the line elsewhere, so that the cells' texts stay apart. A paragraph
+  // mark amid a paragraph (a run that ends away from its mark) breaks the line
+  // there too, so that the words on either side stay apart.
+  if (mode == W6_RUN_INNER || mode == W6_RUN_PARA || mode == W6_RUN_SECTION) {
+    size_t closing = chars.size();
+    if (mode != W6_RUN_INNER)
+      while (closing > 0 && (chars[closing - 1] == 13 || chars[closing - 1] == 10 || chars[closing - 1] == 12))
+        --closing;
     for (size_t i = 0; i < chars.size(); ++i)
       if (chars[i] == 7) {
         g->damaged = true;
         chars[i] = i + 1 == chars.size() && mode != W6_RUN_INNER ? 13 : 0x0B;
+      } else if (chars[i] == 13 && i < closing) {
+        g->damaged = true;
+        chars[i] = 0x0B;
       }
+  }
   auto trim = [&chars](std::initializer_list<unsigned> set) {
     while (!chars.empty() && std::find(set.begin(), set.end(), chars.back()) != set.end()) chars.pop_back();
   };

@@ -37,6 +37,9 @@ struct W6RowState {
   int32_t rowStarted = 0, rowEnded = 0, numCells = 0;
   EdBead* rowP = nullptr;
   EdBead* cellP[32] = {};
+  // The last row ended: a row that must be closed early takes its cells' sizes.
+  TAP lastTap{};
+  bool haveTap = false;
 };
 
 // The display set-up lives with the font layer, which builds on this library: the

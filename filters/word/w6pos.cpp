@@ -33,6 +33,18 @@ const Fkp* pageHolding(const std::vector<Fkp>& pages, W6PageOrder* order, int32_
   return nullptr;
 }
 
+// True when fc is the text's last character (in the last piece of a file walked
+// by pieces) and no character page reaches it.
+bool closesTheText(FilterGlobal* g, int32_t fc) {
+  for (const W6ChpxFkp& f : g->chpxFkps)
+    if (f.lastFc > fc) return false;
+  const W6Complex& clx = g->clx;
+  if (!W6WalkedByPieces(g)) return fc >= 0 && uint32_t(fc) + 1 == g->fib.fcMac;
+  if (clx.pieceCount <= 0) return false;
+  const PieceEntry& last = clx.pieces[static_cast<size_t>(clx.pieceCount) - 1];
+  return fc >= last.fc && fc + (last.isUnicode ? 2 : 1) == last.fcLim;
+}
+
 }  // namespace
 
 int32_t FindTfc(FilterGlobal* g, int32_t fc, int32_t* runEnd, W6Chpx* holder) {
@@ -48,6 +60,13 @@ int32_t FindTfc(FilterGlobal* g, int32_t fc, int32_t* runEnd, W6Chpx* holder) {
     }
   }
   *runEnd = -1;
+  // The text's last character past every page: a writer may leave the closing
+  // paragraph mark without a run of its own (a last paragraph of one inline
+  // picture), and the mark then has no properties of its own.
+  if (closesTheText(g, fc)) {
+    if (holder) *holder = W6Chpx{};
+    return 0;
+  }
   if (!g->plainFile) W6Error(g, "FindTfc: could not find text run begin");
   return 0;
 }

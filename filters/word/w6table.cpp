@@ -189,9 +189,30 @@ void W6TableRowEnd(FilterGlobal* g, const PAP* pap) {
     }
   }
   for (; g->pendingPageBreaks > 0; --g->pendingPageBreaks) AddBeadType(g, ED_PAGE_BREAK);
+  rs.lastTap = t;
+  rs.haveTap = true;
   rs.rowP = nullptr;
   rs.rowEnded = 1;
   rs.rowStarted = 0;
   g->inTableRow = 0;
   DelTextBeadIndexList(g);
+}
+
+bool W6CloseOpenRow(FilterGlobal* g) {
+  W6RowState& rs = g->rows;
+  if (!rs.rowStarted || !rs.rowP) return false;
+  // The text since the last cell's end is a cell of its own.
+  if (rs.numCells == 0 || GetBeadP(g, g->doc->numBeads - 1) != rs.cellP[rs.numCells - 1]) W6TableCellEnd(g);
+  const int n = std::min(rs.numCells, TAP_MAX_CELLS);
+  PAP pap{};
+  if (rs.haveTap && rs.lastTap.itcMac >= n) {
+    pap.tap = rs.lastTap;
+  } else {
+    // No row before it to follow: its cells share 6.25 inches.
+    constexpr int16_t kRowTwips = 9000;
+    pap.tap.itcMac = static_cast<int16_t>(n);
+    for (int i = 0; i <= n; ++i) pap.tap.rgdxaCenter[i] = static_cast<int16_t>(kRowTwips * i / n);
+  }
+  W6TableRowEnd(g, &pap);
+  return true;
 }

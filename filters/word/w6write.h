@@ -128,6 +128,10 @@ void W8OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);
 void W6TableRowStart(FilterGlobal* g);
 void W6TableCellEnd(FilterGlobal* g);
 void W6TableRowEnd(FilterGlobal* g, const PAP* pap);
+// Ends the open row, if any, where no row may go on (a section's end inside it in a
+// damaged file): the text since its last cell is a cell of its own, and the cells
+// take the last row's sizes. True when a row was open.
+bool W6CloseOpenRow(FilterGlobal* g);
 void W6ProcessTableCells(FilterGlobal* g, const PAP* pap, int numCells);
 int W6skipCells(int cell, int numCells, int32_t* rightEdge, const PAP* pap);
 int W6DeleteCellEndBeads(FilterGlobal* g, int fromSlot, int n, int count);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1478,3 +1479,195 @@ TEST(Kvmsw, TurnedDrawingPicturesStayLevelInTheirAnchors) {
   EXPECT_EQ(1u, countOf(doc, " width:1600 height:2400>"));
   EXPECT_EQ(1u, countOf(doc, " T_PNTS (0,0)(1600,0)(1600,2400)(0,2400)(0,0)\n")) << doc.substr(doc.find(".IMG"), 200);
 }
+
+// A document whose last paragraph holds only an inline picture: soffice writes no
+// character run for the text's last paragraph mark, which then has no properties
+// of its own. It converts with its picture, as antiword reads it ("[pic]"): alone,
+// after a caption, and after a caption with a footnote under a header.
+TEST(Kvmsw, ALastParagraphOfOnePictureConverts) {
+  for (const std::string name : {"lastpic", "lastpic-caption", "lastpic-notes"}) {
+    SCOPED_TRACE(name);
+    const std::string in = kData + "/" + name + ".doc", kw = (scratch() / (name + ".kw")).string();
+    ASSERT_NE(std::string::npos, CommandOutput("antiword " + in).find("[pic]"));
+    const Outcome o = convert(in, kw);
+    ASSERT_EQ(0, o.status) << o.err;
+    const std::string doc = slurp(kw);
+    EXPECT_EQ(1u, countOf(doc, "<picture ")) << o.err;
+    if (name == "lastpic-caption") {
+      EXPECT_EQ(1u, countOf(doc, "Figure 1. The caption above it"));
+    }
+    if (name == "lastpic-notes") {
+      for (const char* text : {"Caption of the figure", "Note text", "Header words here"}) EXPECT_EQ(1u, countOf(doc, text)) << text;
+    }
+  }
+}
+
+namespace {
+
+// The words of a text, each with its count.
+using WordCount = std::map<std::string, int>;
+WordCount counted(const std::string& text) {
+  WordCount c;
+  for (const std::string& w : words(text)) ++c[w];
+  return c;
+}
+
+// The words of want that got lacks, as a text ("" when none).
+std::string lacking(const WordCount& want, const WordCount& got) {
+  std::string gone;
+  for (const auto& [w, n] : want) {
+    auto it = got.find(w);
+    if (const int short_ = n - (it == got.end() ? 0 : it->second); short_ > 0)
+      gone += w + (short_ > 1 ? " x" + std::to_string(short_) : "") + " ";
+  }
+  return gone;
+}
+
+WordCount common(const WordCount& a, const WordCount& b) {
+  WordCount c;
+  for (const auto& [w, n] : a)
+    if (auto it = b.find(w); it != b.end()) c[w] = std::min(n, it->second);
+  return c;
+}
+
+// soffice's text of each of the files, converted in one run, as the suite's
+// Latin-1 words; a file soffice cannot read has none.
+std::vector<WordCount> sofficeWords(const std::vector<std::string>& files) {
+  const fs::path d = scratch() / "soffice-words";
+  fs::remove_all(d);
+  std::string list;
+  for (const std::string& f : files) list += " " + f;
+  run("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
+      " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " + d.string() + list);
+  std::vector<WordCount> got;
+  for (const std::string& f : files) {
+    std::string text = slurp(d / (fs::path(f).stem().string() + ".txt"));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    got.push_back(counted(latin1(text)));
+  }
+  return got;
+}
+
+// A fixture's damaged copies: the file cut at 32 lengths, and 32 copies with one
+// byte changed each, at places a fixed sequence picks, by one bit or by all eight.
+struct DamagedCopy {
+  std::string name, bytes;
+};
+std::vector<DamagedCopy> damagedCopies(const std::string& whole) {
+  std::vector<DamagedCopy> copies;
+  const size_t n = whole.size();
+  for (size_t i = 1; i <= 32; ++i) copies.push_back({"cut" + std::to_string(i * n / 33), whole.substr(0, i * n / 33)});
+  uint32_t seed = 0x2545F491;
+  for (unsigned i = 0; i < 32; ++i) {
+    seed = (seed * 1103515245u + 12345u) & 0x7FFFFFFFu;
+    const size_t at = seed % n;
+    std::string b = whole;
+    b[at] = static_cast<char>(b[at] ^ (i % 2 ? 0xFF : 1 << (i % 8)));
+    copies.push_back({"flip" + std::to_string(at), b});
+  }
+  return copies;
+}
+
+// The fixtures the filter's tests convert, each a parameter of the damage table;
+// those named "flip" or "zeroed" are damaged already.
+std::vector<std::string> wordFixtures() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(kData))
+    if (e.path().extension() == ".doc") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// The damage table: the fixture whole, and each of its damaged copies. A run ends
+// 0 only with every word of soffice's text of the file it read (of the words the
+// whole fixture's conversion keeps: a word this filter leaves out of a sound file,
+// a comment's or a field's, is another test's); otherwise it names the damage and
+// ends 1. Every document it writes opens in plaindoc, docresave and the batch
+// print, and the copy it read is left as it was.
+class KvmswDamage : public testing::TestWithParam<std::string> {};
+
+TEST_P(KvmswDamage, NoCopyIsCutOrWrittenUnreadableInSilence) {
+  const std::string name = GetParam();
+  const fs::path d = scratch() / ("damage-" + name);
+  fs::create_directories(d);
+  const std::string in = kData + "/" + name + ".doc", kw = (d / "out.kw").string();
+  const bool damaged = name.find("flip") != std::string::npos || name.find("zeroed") != std::string::npos;
+  const std::string whole = slurp(in);
+
+  // Converts one file; its status, what it said and the words of what it wrote.
+  struct Result {
+    int status;
+    std::string err;
+    bool written;
+    WordCount words;
+  };
+  const auto convertAndOpen = [&](const std::string& file, const std::string& what) {
+    fs::remove(kw);
+    const Outcome o = convert(file, kw);
+    Result r{o.status, o.err, fs::exists(kw), {}};
+    EXPECT_TRUE(o.status == 0 || o.status == 1) << what << ": status " << o.status << "\n" << o.err;
+    if (o.status != 0) {
+      EXPECT_TRUE(o.err.find("libkvmsw.so Error: ") != std::string::npos ||
+                  o.err.find("libkvmsw.so Confused: ") != std::string::npos)
+          << what << ": no note of the damage\n" << o.err;
+    }
+    if (!r.written) return r;
+    const Outcome text = run(kBin + "/plaindoc -o " + kw + " " + kw + ".txt");
+    EXPECT_EQ(0, text.status) << what << ": plaindoc\n" << text.err;
+    r.words = counted(slurp(kw + ".txt"));
+    const Outcome again = run(kBin + "/docresave " + kw + " " + kw + ".re.kw");
+    EXPECT_EQ(0, again.status) << what << ": docresave\n" << again.err;
+    const Outcome print = run("env -u DISPLAY TMPDIR=" + d.string() + " KVHOME=" + std::string(KV_TEXTFONTS_SUITE) +
+                              " " + kBin + "/kvhost run libwords -B -v " + kw + " -P -file " + kw + ".ps");
+    EXPECT_EQ(0, print.status) << what << ": print\n" << print.out << print.err;
+    return r;
+  };
+
+  const Result base = convertAndOpen(in, "whole");
+  if (!damaged) {
+    ASSERT_EQ(0, base.status) << base.err;
+  }
+  const WordCount want = common(sofficeWords({in})[0], base.words);
+
+  // The copies that end 0 short of the fixture's words: soffice's reading of each
+  // says whether the change took the words (a changed letter changes its word).
+  std::vector<std::pair<std::string, WordCount>> shortOnes;
+  int statusZero = 0, failed = 0;
+  for (const DamagedCopy& c : damagedCopies(whole)) {
+    const std::string copy = (d / (c.name + ".doc")).string();
+    std::ofstream(copy, std::ios::binary) << c.bytes;
+    const Result r = convertAndOpen(copy, c.name);
+    EXPECT_EQ(c.bytes, slurp(copy)) << c.name << ": the input changed";
+    if (r.status != 0) {
+      ++failed;
+      fs::remove(copy);
+      continue;
+    }
+    ++statusZero;
+    EXPECT_TRUE(r.written) << c.name << ": status 0 and no document";
+    if (lacking(want, r.words).empty()) fs::remove(copy);
+    else shortOnes.emplace_back(copy, r.words);
+  }
+  std::vector<std::string> files;
+  for (const auto& s : shortOnes) files.push_back(s.first);
+  const std::vector<WordCount> theirs = files.empty() ? std::vector<WordCount>{} : sofficeWords(files);
+  for (size_t i = 0; i < shortOnes.size(); ++i)
+    EXPECT_EQ("", lacking(common(theirs[i], want), shortOnes[i].second))
+        << fs::path(shortOnes[i].first).stem() << " ends 0 without these words of soffice's";
+  std::printf("%s: 64 copies, %d status 0 (%zu read by soffice), %d status 1; %d words\n", name.c_str(), statusZero,
+              shortOnes.size(), failed, [&] {
+                int n = 0;
+                for (const auto& [w, k] : want) n += k;
+                return n;
+              }());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, KvmswDamage, testing::ValuesIn(wordFixtures()),
+                         [](const testing::TestParamInfo<std::string>& p) {
+                           std::string n = p.param;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
