@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(n));
   }
-  Timing pack;
-  for (int i = 0; i < 3; i++) {
-    Timing t = runOnce({"compress", "-c", image}, "", packed.c_str(), false);
-    pack.seconds = std::min(pack.seconds, t.seconds);
+  const Timing pack = bestRuns({"compress", "-c", image}, "", packed.c_str(), 3, "");
+  if (pack.status != 0) {
+    std::fprintf(stderr, "compress -c failed (status %d)\n", pack.status);
+    return 1;
   }
   const double peerPack = pack.seconds;
   const double peerUnpack = Best({"compress", "-dc", packed});

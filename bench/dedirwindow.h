@@ -40,6 +40,12 @@ inline void stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Whether the window's process still runs. One that has ended (a crash in its
+// layout) is reaped here, its wait status in *status: a dead process's counters
+// stay as they were, which a reader of them would take for an idle window. Stop
+// is not called for it then.
+inline bool running(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == 0; }
+
 // The work area (600 by 450) of the top-level window with the title, or 0.
 inline Window workArea(Display* dpy, const std::string& title) {
   Window root = DefaultRootWindow(dpy), parent, *kids = nullptr;

@@ -181,14 +181,12 @@ long compare(const std::string& bin, const std::string& dir, const char* what, i
   Timing cat = bestRuns({"/bin/cat", "in.mif"}, dir, "cat.out", kCatRuns, "cat.out");
   unlink((dir + "/cat.out").c_str());
   Timing read = run({"/bin/cat", "in.mif"}, dir, "/dev/null", kCatRuns);
-  Timing ours;
+  BestOfRuns runs;
   for (int i = 0; i < 3; ++i) {
     removeSideFiles(dir);
-    const Timing one = bestRuns({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir, "/dev/null", 1, "out.vif");
-    ours.seconds = std::min(ours.seconds, one.seconds);
-    ours.peakKb = std::max(ours.peakKb, one.peakKb);
-    if (one.status) ours.status = one.status;
+    runs.add(bestRuns({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir, "/dev/null", 1, "out.vif"));
   }
+  const Timing ours = runs.result();
   PrintTiming("cat", cat, size);
   PrintTiming("cat >null", read, size);
   PrintTiming(prog, ours, size);

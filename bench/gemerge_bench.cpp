@@ -21,8 +21,8 @@
 #include "geopen.h"
 #include "geshell.h"
 #include "kgwrite.h"
-#include "kvusage.h"
 #include "mlread.h"
+#include "benchargs.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ std::string writeText(GE* ge) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KvHelpExit(argc, argv, "usage: gemerge_bench\nMerges and opens 10,000-thing graphics documents and prints the ratios.\n");
+  BenchArguments(argc, argv, "usage: gemerge_bench\nMerges and opens 10,000-thing graphics documents and prints the ratios.\n",
+                 0);
   GE* source = sourceDocument();
   double merge = 1e9, copy = 1e9, open = 1e9, read = 1e9;
   for (int round = 0; round < 3; round++) {

@@ -24,6 +24,7 @@
 #include "wplink.h"
 #include "wpobject.h"
 #include "wpread.h"
+#include "benchargs.h"
 
 extern char** environ;
 
@@ -114,7 +115,11 @@ void links() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv,
+                 "usage: insets_bench\n  a 10 MB object added and saved beside cp of the file, and 200 links to 50 KB "
+                 "files updated beside a reader over the files\n",
+                 0);
   KvServeHostTempFiles();
   char dir[] = "/tmp/insetbenchXXXXXX";
   if (!mkdtemp(dir)) return 1;

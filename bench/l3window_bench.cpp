@@ -132,6 +132,7 @@ struct WindowTimes {
   double pageDown = -1;        // another a second after it
   double answered = -1;
   bool moved = false;          // both changed the picture
+  int ended = -1;              // the wait status of a window that ended on its own
 };
 
 WindowTimes timeWindow(Rig& x, const std::string& bin, const std::string& doc, int times) {
@@ -146,6 +147,10 @@ WindowTimes timeWindow(Rig& x, const std::string& bin, const std::string& doc, i
       r.cpu = used;
       while (since(t) - lastBusy < 1.5 && since(t) < 900) {
         usleep(10000);
+        if (int st = 0; !dedirwindow::running(pid, &st)) {
+          r.ended = st;
+          break;
+        }
         const double now = runTime(pid);
         if (now < 0) break;
         // More than a millisecond in 10 ms is work, not a cursor's blink.
@@ -155,9 +160,9 @@ WindowTimes timeWindow(Rig& x, const std::string& bin, const std::string& doc, i
         }
         used = now;
       }
-      r.laidOut = lastBusy;
+      if (r.ended < 0) r.laidOut = lastBusy;
     }
-    dedirwindow::stop(pid);
+    if (r.ended < 0) dedirwindow::stop(pid);
   }
   {
     const std::string title = "Down" + std::to_string(times);
@@ -186,7 +191,12 @@ WindowTimes timeWindow(Rig& x, const std::string& bin, const std::string& doc, i
       if (wait > 0) usleep(useconds_t(wait * 1e6));
       r.moved = press(&r.pageDown, &r.answered) && r.moved;
     }
-    dedirwindow::stop(pid);
+    if (int st = 0; !dedirwindow::running(pid, &st)) {
+      if (r.ended < 0) r.ended = st;
+      r.moved = false;
+    } else {
+      dedirwindow::stop(pid);
+    }
   }
   return r;
 }
@@ -245,7 +255,7 @@ int main(int argc, char** argv) {
                 "soffice .doc to PDF %.2f s, %.0f MiB (status %d); from the same Word file, Word filter %.2f s + window / "
                 "soffice %s, filter + batch print / soffice %s, print memory / soffice %s\n",
                 times, pages, w.shown, w.laidOut, pages ? 1000 * w.laidOut / pages : 0.0, w.cpu, w.atOnce, w.answeredAtOnce, w.pageDownAtOnce, w.answered, w.pageDown,
-                w.moved ? "" : " (the window did not move)", print.seconds, print.peakKb / 1024.0, print.status,
+                w.ended >= 0 ? " (the window ended on its own)" : w.moved ? "" : " (the window did not move)", print.seconds, print.peakKb / 1024.0, print.status,
                 peer.seconds, peer.peakKb / 1024.0, peer.status, filtered.seconds,
                 RatioText(filtered.seconds + w.laidOut, w.laidOut < 0 ? 1 : 0, peer.seconds, peer.status, "the window",
                           "soffice").c_str(),

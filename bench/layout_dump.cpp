@@ -3,6 +3,7 @@
 // line (addresses left out, back pointers checked), for comparing two builds of
 // the formatter: the output of both must be the same byte for byte.
 //   layout_dump [file.kw ...] > dump.txt
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "wpassert.h"
 #include "layoutbench.h"
 #include "wpread.h"
+#include "benchargs.h"
 
 namespace {
 
@@ -100,6 +102,11 @@ void whole(const char* name, WPX* wp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> files = BenchArguments(
+      argc, argv,
+      "usage: layout_dump [file.kw ...] > dump.txt\n  every field of the layouts the layout benches make, and of the "
+      "documents named, one record a line\n",
+      SIZE_MAX);
   if (!BenchInitFonts("layout_dump")) return 1;
   double best = 1e30;
   {
@@ -123,18 +130,18 @@ int main(int argc, char** argv) {
     FmCleanPage(wp, &p);
     WpFreeGlobalStruct(wp);
   }
-  for (int i = 1; i < argc; ++i) {
+  for (const std::string& file : files) {
     WPX* wp = WpAllocGlobalStuct(0, 0);
     WpReadInfo info;
-    if (WpReadDocFile(argv[i], wp, &info) != 0) {
-      std::printf("%s: not read\n", argv[i]);
+    if (WpReadDocFile(file.c_str(), wp, &info) != 0) {
+      std::printf("%s: not read\n", file.c_str());
       WpFreeGlobalStruct(wp);
       continue;
     }
     try {
-      whole(argv[i], wp);
+      whole(file.c_str(), wp);
     } catch (const WpAssertion& e) {
-      std::printf("%s: stopped: %s\n", argv[i], e.what());
+      std::printf("%s: stopped: %s\n", file.c_str(), e.what());
     }
     WpFreeGlobalStruct(wp);
   }

@@ -53,21 +53,37 @@ inline Timing runOnce(const std::vector<std::string>& argv, const std::string& d
   return t;
 }
 
-// The best wall and processor times of runs runs in dir, and the largest peak
-// memory of them; a
-// non-empty output (a name in dir) is removed before each run.
+// The best of a series of runs of one program: the best wall and processor times
+// and the largest peak memory. A run that failed measured nothing: its status is
+// the result's, whichever run it was, and the times are those of the runs that
+// succeeded (the failed runs' when none did).
+struct BestOfRuns {
+  Timing good, failed;
+  void add(const Timing& t) {
+    Timing& kept = t.status == 0 ? good : failed;
+    if (t.status != 0 && failed.status == 0) failed.status = t.status;
+    kept.seconds = std::min(kept.seconds, t.seconds);
+    kept.cpuSeconds = std::min(kept.cpuSeconds, t.cpuSeconds);
+    good.peakKb = std::max(good.peakKb, t.peakKb);
+  }
+  Timing result() const {
+    Timing r = good;
+    r.status = failed.status;
+    if (r.seconds >= 1e30) r.seconds = failed.seconds, r.cpuSeconds = failed.cpuSeconds;
+    return r;
+  }
+};
+
+// The best of runs runs in dir (BestOfRuns); a non-empty output (a name in dir) is
+// removed before each run.
 inline Timing bestRuns(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo, int runs,
                        const std::string& output) {
-  Timing best;
+  BestOfRuns best;
   for (int i = 0; i < runs; ++i) {
     if (!output.empty()) unlink((dir + "/" + output).c_str());
-    Timing t = runOnce(argv, dir, stdoutTo, false);
-    best.status = t.status;
-    best.seconds = std::min(best.seconds, t.seconds);
-    best.cpuSeconds = std::min(best.cpuSeconds, t.cpuSeconds);
-    best.peakKb = std::max(best.peakKb, t.peakKb);
+    best.add(runOnce(argv, dir, stdoutTo, false));
   }
-  return best;
+  return best.result();
 }
 
 // The best time of three runs (or of runs) in dir, and the largest peak memory of them.

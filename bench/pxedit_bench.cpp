@@ -119,14 +119,14 @@ int main(int argc, char** argv) {
     PXshutDown(ge, px, 1);
     grFreeGraphic(ge);
   });
-  Timing convert;
-  for (int i = 0; i < 3; i++) {
-    const Timing once = runOnce({"convert", in, "-fill", "black", "-draw", "color 0,0 floodfill", theirs}, "",
-                                "/dev/null", true);
-    if (once.seconds < convert.seconds) convert = once;
-  }
-  std::printf("flood fill 1000 x 1000 and PPM out: %.4f s; convert: %.4f s; ratio %.2f (target <= 1)\n", fill,
-              convert.seconds, fill / convert.seconds);
+  BestOfRuns convertRuns;
+  for (int i = 0; i < 3; i++)
+    convertRuns.add(runOnce({"convert", in, "-fill", "black", "-draw", "color 0,0 floodfill", theirs}, "",
+                            "/dev/null", true));
+  const Timing convert = convertRuns.result();
+  std::printf("flood fill 1000 x 1000 and PPM out: %.4f s; convert: %.4f s (status %d); ratio %s (target <= 1)\n",
+              fill, convert.seconds, convert.status,
+              RatioText(fill, 0, convert.seconds, convert.status, "the fill", "convert").c_str());
 
   if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
     std::printf("redraw: no display\n");

@@ -21,6 +21,7 @@
 #include "kvdump.h"
 #include "rpcclient.h"
 #include "rtfeed.h"
+#include "benchargs.h"
 
 namespace {
 
@@ -138,7 +139,11 @@ void RtMainLoop(int, char**) {
     if (int s = Turn(100); s == 1 || s == 2) exit(0);
 }
 
-int main() {
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv,
+                 "usage: rtengine_bench\n  updates through the real-time engine over its socket beside a straight "
+                 "socketpair\n",
+                 0);
   signal(SIGPIPE, SIG_IGN);
   char pattern[] = "/tmp/rtbench-XXXXXX";
   const std::string dir = mkdtemp(pattern);

@@ -24,16 +24,15 @@
 #include "ssregions.h"
 #include "millionsheet.h"
 #include "suitedirs.h"
+#include "benchargs.h"
 
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-help")) {
-    std::printf("usage: ssedit_bench\n  typing 1,000 characters and committing a formula on a 1,000 x 1,000 sheet\n");
-    return 0;
-  }
+  BenchArguments(argc, argv, "usage: ssedit_bench\n  typing 1,000 characters and committing a formula on a 1,000 x 1,000 sheet\n", 0);
   if (!std::getenv("DISPLAY")) {
-    std::printf("ssedit_bench: no display\n");
-    return 0;
+    // Nothing measured: the run fails.
+    std::fprintf(stderr, "ssedit_bench: no display\n");
+    return 1;
   }
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   EvalSheet s;

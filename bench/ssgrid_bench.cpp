@@ -19,15 +19,14 @@
 #include "ssregions.h"
 #include "ssunits.h"
 #include "suitedirs.h"
+#include "benchargs.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-help")) {
-    std::printf("usage: ssgrid_bench\n  repaint of a grid of 2,000 cells beside gdk_draw_text of its strings\n");
-    return 0;
-  }
+  BenchArguments(argc, argv, "usage: ssgrid_bench\n  repaint of a grid of 2,000 cells beside gdk_draw_text of its strings\n", 0);
   if (!std::getenv("DISPLAY")) {
-    std::printf("ssgrid_bench: no display\n");
-    return 0;
+    // Nothing measured: the run fails.
+    std::fprintf(stderr, "ssgrid_bench: no display\n");
+    return 1;
   }
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   EvalSheet s;

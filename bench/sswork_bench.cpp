@@ -26,16 +26,15 @@
 #include "ssscroll.h"
 #include "millionsheet.h"
 #include "suitedirs.h"
+#include "benchargs.h"
 
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-help")) {
-    std::printf("usage: sswork_bench\n  page, row scroll and find on a 1,000 x 1,000 sheet of values\n");
-    return 0;
-  }
+  BenchArguments(argc, argv, "usage: sswork_bench\n  page, row scroll and find on a 1,000 x 1,000 sheet of values\n", 0);
   if (!std::getenv("DISPLAY")) {
-    std::printf("sswork_bench: no display\n");
-    return 0;
+    // Nothing measured: the run fails.
+    std::fprintf(stderr, "sswork_bench: no display\n");
+    return 1;
   }
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   EvalSheet s;

@@ -75,19 +75,15 @@ int main(int argc, char** argv) {
   // the best of nine (a loaded machine's noise is a good part of a run of either),
   // after one untimed run of each that brings the programs and the document into
   // memory.
-  Timing ours, peer;
+  BestOfRuns oursRuns, peerRuns;
   runOnce({bin + "/tokv", in, mash}, "", "/dev/null", false);
   runOnce({bin + "/docresave", in, resaved}, "", "/dev/null", false);
   for (int i = 0; i < 9; ++i) {
-    for (auto [t, argv] : {std::pair{&ours, std::vector<std::string>{bin + "/tokv", in, mash}},
-                           std::pair{&peer, std::vector<std::string>{bin + "/docresave", in, resaved}}}) {
-      const Timing one = runOnce(argv, "", "/dev/null", false);
-      t->status = std::max(t->status, one.status);
-      t->seconds = std::min(t->seconds, one.seconds);
-      t->cpuSeconds = std::min(t->cpuSeconds, one.cpuSeconds);
-      t->peakKb = std::max(t->peakKb, one.peakKb);
-    }
+    for (auto [t, argv] : {std::pair{&oursRuns, std::vector<std::string>{bin + "/tokv", in, mash}},
+                           std::pair{&peerRuns, std::vector<std::string>{bin + "/docresave", in, resaved}}})
+      t->add(runOnce(argv, "", "/dev/null", false));
   }
+  const Timing ours = oursRuns.result(), peer = peerRuns.result();
   Timing revup = run({bin + "/docrevup", mash, back}, "");
   double mb = double(std::filesystem::file_size(in)) / 1e6;
   std::printf("document %.1f MB, archive %.1f MB\n", mb, double(std::filesystem::file_size(mash)) / 1e6);

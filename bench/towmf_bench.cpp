@@ -125,14 +125,12 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;
   int rasters = generate(dir, frames);
-  Timing ours;
+  BestOfRuns runs;
   for (int k = 0; k < 3; ++k) {
     linkRasters(dir, rasters);
-    Timing t = runOnce({bin + "/towmf", "in.vif", "out.doc", "0"}, dir, "/dev/null", false);
-    ours.status = t.status;
-    ours.seconds = std::min(ours.seconds, t.seconds);
-    ours.peakKb = std::max(ours.peakKb, t.peakKb);
+    runs.add(runOnce({bin + "/towmf", "in.vif", "out.doc", "0"}, dir, "/dev/null", false));
   }
+  const Timing ours = runs.result();
   double written = 0;
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir))

@@ -139,14 +139,12 @@ int main(int argc, char** argv) {
   auto clearSideFiles = [&] {
     for (int k = 1; k <= count; k++) std::filesystem::remove(dir + "/vdimage." + std::to_string(k));
   };
-  Timing ours;
+  BestOfRuns runs;
   for (int i = 0; i < 3; i++) {
     clearSideFiles();
-    Timing t = runOnce({bin + "/fromww6", "in.doc", "out.vif", "0"}, dir, "/dev/null", false);
-    ours.status = t.status;
-    ours.seconds = std::min(ours.seconds, t.seconds);
-    ours.peakKb = std::max(ours.peakKb, t.peakKb);
+    runs.add(runOnce({bin + "/fromww6", "in.doc", "out.vif", "0"}, dir, "/dev/null", false));
   }
+  Timing ours = runs.result();
   // Every picture leaves one side file.
   std::vector<std::string> cat = {"/bin/cat", "in.doc"};
   for (int k = 1; k <= count; k++) cat.push_back("vdimage." + std::to_string(k));

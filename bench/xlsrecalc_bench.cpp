@@ -31,6 +31,7 @@
 #include "gnumeric.h"
 #include "objtable.h"
 #include "recalc.h"
+#include "benchargs.h"
 
 namespace fs = std::filesystem;
 
@@ -146,21 +147,18 @@ double fieldJ(const fs::path& out, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    const bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
-    if (!help) std::fprintf(stderr, "xlsrecalc_bench: unknown option or extra argument: %s\n", argv[argc - 1]);
-    std::fprintf(help ? stdout : stderr,
-                 "Usage: xlsrecalc_bench [work directory]\n"
-                 "Recalculates a 10,000-row Excel workbook in the spreadsheet and in Gnumeric's ssconvert and\n"
-                 "prints the ratio of the two recalculation times. A work directory named here is kept.\n");
-    return help ? 0 : 2;
-  }
+  const std::vector<std::string> args =
+      BenchArguments(argc, argv,
+                     "usage: xlsrecalc_bench [work directory]\n"
+                     "Recalculates a 10,000-row Excel workbook in the spreadsheet and in Gnumeric's ssconvert and\n"
+                     "prints the ratio of the two recalculation times. A work directory named here is kept.\n",
+                     1);
   if (!GnumericAvailable()) {
     std::fprintf(stderr, "xlsrecalc_bench: ssconvert is not installed\n");
     return 1;
   }
-  const bool keep = argc > 1;
-  const fs::path dir = keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("xlsrecalc" + std::to_string(getpid()));
+  const bool keep = !args.empty();
+  const fs::path dir = keep ? fs::path(args[0]) : fs::temp_directory_path() / ("xlsrecalc" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path book = dir / "rows10000.xls", values = dir / "values10000.xls", dump = dir / "rows10000.ks";
   if (!writeBook(book, bookCells(false)) || !writeBook(values, bookCells(true))) {
