@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -292,13 +293,16 @@ void ReportRasterLoss(RasterLoss why) {
 void ProcessRaster(const std::string& RfFileName) {
   if (Display > 1) printf("Opening file %s.\n", RfFileName.c_str());
   FILE* f = fopen(RfFileName.c_str(), "rb");
+  const bool missing = !f && errno == ENOENT;
   struct stat st;
   if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
     fclose(f);
     f = nullptr;
   }
   if (!f) {
-    ReportRasterLoss(RasterLoss::Unreadable);
+    // A file that is not there is named, as every writer names it.
+    if (missing) ReportMissingPicture(RfFileName.c_str());
+    else ReportRasterLoss(RasterLoss::Unreadable);
     return;
   }
   trace(1, "Open succeeded.\n");

@@ -146,7 +146,7 @@ TEST(Wp5Raster, DamagedSideFilesAreReportedAsLost) {
     const char* note;
     std::string rows;  // the rows written; empty: no bitmap
   } cases[] = {
-      {"missing", "", unreadable, ""},
+      {"missing", "", "The picture file vdimage.1 is missing: the picture's place was written without it.", ""},
       {"a directory", "dir", unreadable, ""},
       {"header cut", good.substr(0, 20), badHeader, ""},
       {"not a raster", H("00 01 02 03") + good.substr(4), badHeader, ""},

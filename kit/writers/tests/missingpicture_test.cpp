@@ -22,16 +22,19 @@ TEST(MissingPictures, TheDocumentIsWrittenAndTheFileNamed) {
                              vifByte(0x51, 0) + vifByte(0x50, 0) + vifByte(0xD6, 1) + "After\r";
   // The Word writers take each picture from the metafile that the chain's
   // metafile step writes beside the target; run alone they find none.
+  // towp5 writes rasters into the pictures of WordPerfect 5.1 (its option 51).
   const struct {
     const char* writer;
     const char* file;  // the missing file the run names
+    const char* option = "";
   } cases[] = {{"tofr5", "vdimage.7"}, {"tofr", "vdimage.7"},  {"tokv4", "vdimage.7"},  {"towp6", "vdimage.7"},
-               {"toil5", "vdimage.7"}, {"toil", "vdimage.7"},  {"toww6", "out001.wmf"}, {"toww2", "out001.wmf"}};
+               {"toil5", "vdimage.7"}, {"toil", "vdimage.7"},  {"toww6", "out001.wmf"}, {"toww2", "out001.wmf"},
+               {"towp5", "vdimage.7", "51"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.writer);
     ScratchDir d;
     writeFile(d.file("in.vif"), stream);
-    KitRun r = runKit(c.writer, {"in.vif", "out.doc"}, d.path);
+    KitRun r = runKit(c.writer, {"in.vif", "out.doc", "1", c.option}, d.path);
     EXPECT_EQ(r.status, 24) << r.err;
     EXPECT_NE(r.err.find(std::string("The picture file ") + c.file +
                          " is missing: the picture's place was written without it."),
