@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -418,6 +419,7 @@ bool KvSameFile(const char* a, const char* b) {
 }
 
 const char kKvOutputIsInput[] = "the output is the input file; name another output";
+const char kKvOutputTwice[] = "named as two outputs of the run; name another file for one of them";
 
 const char kKvNotRegularFile[] = "not a regular file";
 
@@ -446,6 +448,38 @@ mode_t KvNewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+bool KvSameTarget(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return false;
+  if (KvSameFile(a, b)) return true;
+  // A file that is not there yet is reached by the same name.
+  std::error_code ea, eb;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  return !ea && !eb && pa == pb;
+}
+
+int KvOutputRefusal(const char* path) {
+  if (!path || !*path) return ENOENT;
+  // An existing file is opened for writing and left as it is; a missing one is
+  // made and removed again. Neither a FIFO nor a device is waited on.
+  int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return 0;
+  }
+  if (errno != ENOENT) return errno == ENXIO ? 0 : errno;
+  fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  close(fd);
+  unlink(path);
+  return 0;
+}
+
+mode_t KvTargetMode(const std::string& target) {
+  struct stat st;
+  return stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : KvNewFileMode();
 }
 
 std::string KvDirectoryOf(const std::string& path) {

@@ -41,8 +41,14 @@ struct KvReplaceResult {
 // before it writes anything; a terminal or a pipe read and written is no such pair. A
 // null or empty path, or one that reaches no file, is no file.
 bool KvSameFile(const char* a, const char* b);
+// True also when both name one file that is not there yet: two outputs of one run
+// that a program would write one over the other (a target and its error file or
+// log), as a pair of KvSameFile, are refused before anything is written.
+bool KvSameTarget(const char* a, const char* b);
 // What a converter says when it refuses such a pair, after the output's name.
 extern const char kKvOutputIsInput[];
+// What it says of a name given to two outputs of one run (KvSameTarget).
+extern const char kKvOutputTwice[];
 
 // Why path is no file a converter can read, without opening it: the errno of a
 // path that reaches nothing or may not be read, EISDIR for a folder; 0 when it is
@@ -60,8 +66,16 @@ extern const char kKvNotRegularFile[];
 // only once it has passed, so that a refused one is never waited on.
 FILE* KvOpenInput(const char* path, bool again, int* refusal);
 
+// Why an output cannot be written, found before anything is written and without
+// changing it: the errno of opening it for writing (or of making it, when it is not
+// there), 0 when it can be. A program checks every file it will write this way
+// before its first one, so that a mistake in a second name costs no first file.
+int KvOutputRefusal(const char* path);
+
 // The mode of a new file: 0666 less the process's umask.
 mode_t KvNewFileMode();
+// The mode a replacement of target takes: the regular file's own, else a new file's.
+mode_t KvTargetMode(const std::string& target);
 
 // The directory part of a path: "." without a slash, "/" for a file at the root.
 std::string KvDirectoryOf(const std::string& path);

@@ -109,6 +109,26 @@ struct SafeFile : ::testing::Test {
 
 // One file reached by its name, another path, a hard link or a symbolic link is the
 // same file; a copy with the same bytes, a missing file, a device and no name are not.
+// Two outputs of one run are one target when they reach one file, or name one that
+// is not there yet; an output's refusal is found without changing it.
+TEST_F(SafeFile, SameTargetAndOutputRefusal) {
+  const fs::path doc = File("doc", "text");
+  fs::create_directories(dir / "sub");
+  EXPECT_TRUE(KvSameTarget(doc.c_str(), (dir / "sub/../doc").c_str()));
+  EXPECT_TRUE(KvSameTarget((dir / "new").c_str(), (dir / "sub/../new").c_str()));
+  EXPECT_FALSE(KvSameTarget((dir / "new").c_str(), (dir / "new2").c_str()));
+  EXPECT_FALSE(KvSameTarget((dir / "new").c_str(), ""));
+  EXPECT_EQ(KvOutputRefusal(doc.c_str()), 0);
+  EXPECT_EQ(KvOutputRefusal((dir / "new").c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir / "new"));
+  EXPECT_EQ(KvOutputRefusal((dir / "none/new").c_str()), ENOENT);
+  EXPECT_EQ(KvOutputRefusal((dir / "sub").c_str()), EISDIR);
+  EXPECT_EQ(Slurp(doc), "text");
+  chmod(doc.c_str(), 0600);
+  EXPECT_EQ(KvTargetMode(doc.string()), mode_t(0600));
+  EXPECT_EQ(KvTargetMode((dir / "new").string()), KvNewFileMode());
+}
+
 TEST_F(SafeFile, SameFileComparesFilesNotNames) {
   const fs::path doc = File("doc", "text");
   File("copy", "text");
