@@ -147,11 +147,18 @@ bool seCountFits(int64_t n) {
 
 void WriteIt() {
   if (se.fd < 0) return;
-  const ssize_t n = ::write(se.fd, se.buffer, size_t(se.position));
-  if (n != se.position) {
-    if (n >= 0) errno = ENOSPC;
-    se.status = errnoStatus();
-    SEunlink();
+  // A short write is written on from where it stopped, so that a failure gives the
+  // system's own reason (a full disk, the file-size limit).
+  const size_t want = size_t(se.position);
+  for (size_t done = 0; done < want;) {
+    const ssize_t n = ::write(se.fd, se.buffer + done, want - done);
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      se.status = errnoStatus();
+      SEunlink();
+      return;
+    }
+    done += size_t(n);
   }
 }
 

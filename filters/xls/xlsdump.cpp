@@ -245,7 +245,7 @@ const char kvxls_program_version[] = "@(#)Version: " KVXLS_VERSION " " __DATE__;
 const char kvxls_build_machine[] = "@(#)Machine: " KVXLS_BUILD_MACHINE;
 
 FILE* Aopenfile(const char* path, KvSafeWriter* w) {
-  const KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), w, false);
+  const KvReplaceResult r = KvSafeBegin(path, KvTargetMode(path), w, false);
   if (r.stage != KV_REPLACE_OK) {
     errno = r.err ? r.err : EIO;
     return nullptr;

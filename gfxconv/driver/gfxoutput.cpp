@@ -28,6 +28,7 @@
 #include "imgquant.h"
 #include "imgraster.h"
 #include "kgwrite.h"
+#include "kvsafefile.h"
 #include "kvtext.h"
 #include "pptwrite.h"
 #include "mfwrite.h"
@@ -103,6 +104,22 @@ bool makeTempOutput(const std::string& name, TempOutput* t) {
   return true;
 }
 
+// The whole file the writer made takes the output's place as every program's output
+// does: a file the user may not write is refused, and one with other links or of
+// another owner is written in place. 0, or the errno of the failure.
+int replaceWith(const std::string& made, const std::string& output) {
+  FILE* in = std::fopen(made.c_str(), "rb");
+  if (!in) return errno ? errno : EIO;
+  const KvReplaceResult r = KvSafeReplaceFile(output, KvTargetMode(output), [&](FILE* out) {
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      if (std::fwrite(buffer, 1, n, out) != n) return 1;
+    return std::ferror(in) ? 1 : 0;
+  }, ".gfxconv-XXXXXX");
+  std::fclose(in);
+  return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
+}
+
 // Runs the writer; when it fails, says so and leaves no output. A regular file is
 // written through a temporary file, so that a failed or stopped run leaves the
 // earlier output as it was; standard output, a device or a link is written in
@@ -120,11 +137,7 @@ int writeOrRemove(GfxRun* run) {
   int reason = status ? errno : 0;
   std::strcpy(run->out.fileName, before.name.c_str());
   if (throughTemp) {
-    if (!status) {
-      if (before.existed) chmod(temp.file.c_str(), before.st.st_mode & 07777);
-      if (std::rename(temp.file.c_str(), before.name.c_str()) == 0) temp.file.clear();
-      else status = kGfxCannotOpen, reason = errno;
-    }
+    if (!status && (reason = replaceWith(temp.file, before.name)) != 0) status = kGfxCannotOpen;
     if (status) writeFailed(run, reason);
     return status;
   }
@@ -612,6 +625,15 @@ int writeByFormat(GfxRun* run) {
   }
 }
 
+int gfxEndOutput(FILE* f) {
+  const bool flushed = std::fflush(f) == 0;
+  const int err = flushed ? EIO : errno;
+  const bool ok = flushed && !std::ferror(f);
+  if (f != stdout && std::fclose(f) != 0 && ok) return 1;
+  if (!ok) errno = err;
+  return ok ? 0 : 1;
+}
+
 int ag11Write(GE* ge, GfxState* out) {
   uint8_t* buffer = nullptr;
   int length = 0;
@@ -627,8 +649,8 @@ int ag11Write(GE* ge, GfxState* out) {
   std::fputs("22787917558746413705 0000    5 12345678901234567890    1 00000000000000000000\n", f);
   std::fprintf(f, "%8d %50s %10d\n", length, "1.gc", 0);
   std::fwrite(buffer, 1, size_t(length), f);
-  std::fclose(f);
+  const int ended = gfxEndOutput(f);
   gfree(ge, buffer);
   out->cvt.outStart = nullptr;
-  return 0;
+  return ended;
 }

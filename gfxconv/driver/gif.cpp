@@ -487,7 +487,5 @@ int gifWrite(GE* ge, GfxState* out, int plain) {
   else std::fputc(e.initSize, f);
   std::fputc(0, f);
   std::fputc(59, f);
-  if (f != stdout) std::fclose(f);
-  else std::fflush(f);
-  return 0;
+  return gfxEndOutput(f);
 }

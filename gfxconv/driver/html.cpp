@@ -442,6 +442,5 @@ int outlineExport(GfxRun* run) {
         std::fputc('\n', f);
       }
     }
-  if (f != stdout) std::fclose(f);
-  return 0;
+  return gfxEndOutput(f);
 }

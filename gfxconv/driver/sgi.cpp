@@ -328,8 +328,7 @@ int irisWrite(GE* ge, GfxState* out) {
     std::fprintf(stderr, "iopen: cannot open output file\n");
     return 1;
   }
-  const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-                  std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  if (std::fclose(f) != 0 || !ok) std::fprintf(stderr, "iclose: error on write of image header\n");
-  return 0;
+  std::fwrite(head.data(), 1, head.size(), f);
+  std::fwrite(data.data(), 1, data.size(), f);
+  return gfxEndOutput(f);
 }

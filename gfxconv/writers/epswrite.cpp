@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "cvt_text.h"
 #include "cvtstate.h"
 #include "cvtstream.h"
+#include "errcodes.h"
 #include "gedoc.h"
 #include "imgglom.h"
 #include "imgse.h"
@@ -233,10 +235,13 @@ void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, siz
 struct TempStream {
   std::string path;
   int recording = TmAmSE;
+  // Removing the stream keeps the reason of a write that failed before it.
   ~TempStream() {
+    const int err = errno;
     TmAmSE = recording;
     SEunlink();
     if (!path.empty()) ::unlink(path.c_str());
+    errno = err;
   }
   bool make(const char* dir) {
     if (!dir || !*dir) dir = std::getenv("TMPDIR");
@@ -273,7 +278,8 @@ int epsWrite(GE* ge, CvtState* st, int depth, bool toGrey) {
     w.out = cvtGetFP(ge, st->fileName, "w+");
     if (!w.out) return 1;
     TmAmSE = 1;
-    if (!stream.make(st->tempDir) || SEinit(stream.path.c_str()) != 0) throw Abort{"SEinit"};
+    if (!stream.make(st->tempDir)) throw Abort{"SEinit"};
+    if (const int code = SEinit(stream.path.c_str()); code != 0) throw Abort{"SEinit", 1, KvErrnoOfErr(code)};
     if (depth == 1 || (depth == 8 && toGrey)) w.colour = false, w.components = 1;
     else if (depth == 8) w.colour = true, w.components = 3;
     else w.colour = true, w.components = 4;
@@ -296,7 +302,7 @@ int epsWrite(GE* ge, CvtState* st, int depth, bool toGrey) {
     std::vector<int> renditions;
     const int count = topLevelCount(root);
     for (int i = 0; i < count; i++) prepareThing(w, topLevel(root, i), &renditions);
-    if (SEterm() != 0) throw Abort{"SEterm"};
+    if (const int code = SEterm(); code != 0) throw Abort{"SEterm", 1, KvErrnoOfErr(code)};
     w.in.open(stream.path.c_str());
     writeProlog(w);
     w.line("DOSETUP");
@@ -304,13 +310,20 @@ int epsWrite(GE* ge, CvtState* st, int depth, bool toGrey) {
     for (int i = 0; i < count; i++) translateThing(w, topLevel(root, i), renditions, &next);
     w.line("%%EOF");
     w.in.close();
-    const bool written = std::ferror(w.out) == 0;
+    // The flush gives the reason of a write that failed (a full disk, the limit).
+    const bool flushed = std::fflush(w.out) == 0;
+    const int err = flushed ? EIO : errno;
+    const bool written = flushed && std::ferror(w.out) == 0;
     std::fclose(w.out);
+    if (!written) errno = err;
     return written ? 0 : 1;
   } catch (const Abort& a) {
+    // The reason of the failed call, for the message of the failed write.
+    const int err = a.err > 0 ? a.err : errno;
     close_glom_file(ge, st);
     w.in.close();
     if (w.out) std::fclose(w.out);
+    errno = err;
     return a.status;
   }
 }

@@ -35,6 +35,7 @@ namespace eps {
 struct Abort {
   const char* message;
   int status = 1;
+  int err = 0;  // the errno of a failed call, when one failed
 };
 
 // The path attribute record read back from the stream, owning its bitmaps and

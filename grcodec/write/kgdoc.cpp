@@ -226,7 +226,7 @@ int kgWriteOut(GE* ge, CvtState* st, uint8_t** buffer, int* length, void (*body)
     st->file = nullptr;
     return failed ? kGrWriteFailed : 0;
   }
-  const KvReplaceResult r = KvSafeReplaceFile(name, KvNewFileMode(), [&](FILE* f) {
+  const KvReplaceResult r = KvSafeReplaceFile(name, KvTargetMode(name), [&](FILE* f) {
     st->file = f;
     writeBody(ge, st);
     st->file = nullptr;

@@ -788,7 +788,7 @@ int kvStreamToPostScript(const char* streamPath, const char* outPath, const char
   // older print as it was, and no cut file where there was none. It is made again
   // from the document, so the rename spares the wait for the disk.
   KvSafeWriter w;
-  KvReplaceResult r = KvSafeBegin(outPath ? outPath : "", KvNewFileMode(), &w, false);
+  KvReplaceResult r = KvSafeBegin(outPath ? outPath : "", KvTargetMode(outPath ? outPath : ""), &w, false);
   if (r.stage == KV_REPLACE_OK) {
     bool ok = true;
     writeDocument(ps, title, [&](std::string_view piece) {
@@ -817,7 +817,8 @@ int KvPrintFinish2(const char* text1, int, const char* text2, int, const char* d
     status = kvStreamToPostScript(stream.c_str(), text1, docName, why);
     if (status != 0) {
       setText(title, "Print failed");
-      setText(text, status == 1 ? why : std::strerror(errno));
+      // A file that could not be written is named with the system's reason.
+      setText(text, status == 1 ? why : (std::string(text1) + ": " + std::strerror(errno)).c_str());
     }
   } else {
     status = 1;

@@ -570,22 +570,26 @@ void printErrorHeader(const Conversion& cv) {
 
 // Reports the error of a step. Returns true when the chain goes on (a report with
 // code 0), false when the run is to end with `status`.
-bool reportError(const Conversion& cv, const Step& st, const std::string& path, int error, long signal, int& status) {
+bool reportError(const Conversion& cv, const Step& st, const std::string& path, int error, long signal,
+                 bool userMsgFile, int& status) {
   unsigned long code = 0;
   char text[kVdMsgReadMax + 64] = "";
   bool report = false;
   if (error == VD_ERR_MSGFILE) {
     // Input modules write the report beside their source, the others beside their
     // target. A missing file is no report: the module failed and said nothing more.
+    // A module whose folder takes no new file, or holds a message file of the
+    // user's, leaves it in the conversion's own folder; the user's is not read.
     std::string beside = st.role == 'I' ? st.source : st.target;
-    std::string file = dirOf(beside) + kVdMsgFileName;
-    bool present = access(file.c_str(), F_OK) == 0;
-    // A module whose folder takes no new file leaves it in the conversion's own.
-    if (!present && !cv.tempDir.empty() && access((cv.tempDir + kVdMsgFileName).c_str(), F_OK) == 0) {
+    bool present = false;
+    if (!cv.tempDir.empty() && access((cv.tempDir + kVdMsgFileName).c_str(), F_OK) == 0) {
       beside = cv.tempDir;
       present = true;
+    } else {
+      present = !userMsgFile && access((dirOf(beside) + kVdMsgFileName).c_str(), F_OK) == 0;
     }
-    code = GetErrMsgFileData(text, beside.c_str());
+    if (present) code = GetErrMsgFileData(text, beside.c_str());
+    else std::strcpy(text, " Unknown: Error File incomplete or not found");
     report = present && code == 0;
   }
   if (!report) printErrorHeader(cv);
@@ -620,6 +624,10 @@ bool RunProg(Conversion& cv, const Step& st, int& status) {
   checkTerminate();
   std::string path = modulePath(st.module);
   long signal = 0;
+  // A message file already beside the step's file is the user's, not the module's.
+  const std::string beside = dirOf(st.role == 'I' ? st.source : st.target) + kVdMsgFileName;
+  struct stat there;
+  const bool userMsgFile = lstat(beside.c_str(), &there) == 0;
   int error = path.empty() ? VD_ERR_EXEC : execModule(cv, st, path, signal);
   checkTerminate();
   if (error == VD_ERR_FONTTABLE) {
@@ -635,7 +643,7 @@ bool RunProg(Conversion& cv, const Step& st, int& status) {
     status = 0;
     return false;
   }
-  return reportError(cv, st, path, error, signal, status);
+  return reportError(cv, st, path, error, signal, userMsgFile, status);
 }
 
 // A filter step: the first intermediate file to the second, which then takes the
@@ -645,14 +653,14 @@ bool runFilter(Conversion& cv, const char* module, const std::string& option, in
     Step drv{gProg, 'C', cv.temp1, cv.temp2, ""};
     status = VD_ERR_OPEN_DST;
     if (S.errLock) return status = 0, false;
-    return reportError(cv, drv, "", VD_ERR_OPEN_DST, 0, status);
+    return reportError(cv, drv, "", VD_ERR_OPEN_DST, 0, false, status);
   }
   cv.made2 = true;
   if (!RunProg(cv, Step{module, 'C', cv.temp1, cv.temp2, option}, status)) return false;
   if (rename(cv.temp2.c_str(), cv.temp1.c_str()) != 0) {
     Step drv{module, 'C', cv.temp1, cv.temp2, ""};
     if (S.errLock) return status = 0, false;
-    return reportError(cv, drv, "", VD_ERR_RENAME, 0, status);
+    return reportError(cv, drv, "", VD_ERR_RENAME, 0, false, status);
   }
   cv.made2 = false;
   return true;
@@ -728,7 +736,7 @@ std::optional<int> ProcessFile(const std::string& name) {
   bool ok;
   if (!makeTemp1(cv)) {
     Step drv{gProg, 'I', cv.source, cv.target, ""};
-    ok = S.errLock ? (status = 0, false) : reportError(cv, drv, "", VD_ERR_OPEN_DST, 0, status);
+    ok = S.errLock ? (status = 0, false) : reportError(cv, drv, "", VD_ERR_OPEN_DST, 0, false, status);
   } else {
     if (S.display > 0) {
       printf("  From %s, code page %d, option %s,\n", S.inMod.c_str(), S.inCodePage, inputOption().c_str());

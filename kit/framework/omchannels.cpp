@@ -29,6 +29,16 @@ struct MadeFile {
 };
 static std::vector<MadeFile> gMadeSideFiles;
 
+// The name of the side file of channel 1, for a failure's report; the other
+// channels' files are temporary files of no name.
+static std::string gSideName;
+
+// A failed call on a channel's file names it (channel 1's side file, else a
+// working file) with the system's reason, where the error would name the target.
+static void noteChannelFile(int channel, int err) {
+  VdNoteFileOfError(channel == 1 && !gSideName.empty() ? gSideName.c_str() : "a temporary working file", err);
+}
+
 static bool madeHere(const char* name, const struct stat& st) {
   return S_ISREG(st.st_mode) && std::find(gMadeSideFiles.begin(), gMadeSideFiles.end(),
                                           MadeFile{name, st.st_dev, st.st_ino}) != gMadeSideFiles.end();
@@ -65,11 +75,15 @@ void Om_SetOutFile(int channel, const char* name) {
   if (slot < 0 || om.channels.files[slot]) return;
   FILE* f = nullptr;
   if (channel == 1) {
+    gSideName = name ? name : "";
     if (name && name[0]) f = openSideFile(name);
   } else {
     f = VdWorkFileBuffer(tmpfile());
   }
-  if (!f) ReportError(VD_ERR_OPEN_DST);
+  if (!f) {
+    noteChannelFile(channel, errno);
+    ReportError(VD_ERR_OPEN_DST);
+  }
   om.channels.files[slot] = f;
 }
 
@@ -91,7 +105,10 @@ static bool putThrough(ToTarget toTarget, ToFile toFile) {
   int slot = slotOf(channel);
   if (slot < 0) return false;
   FILE* f = om.channels.files[slot];
-  if (!f || !toFile(f)) ReportError(VD_ERR_WRITE);
+  if (!f || !toFile(f)) {
+    if (f) noteChannelFile(channel, errno);
+    ReportError(VD_ERR_WRITE);
+  }
   return true;
 }
 
@@ -138,7 +155,8 @@ void Om_PutOutLong(int order, unsigned long value) {
 long Om_GetOutFileLength(int channel) {
   FILE* f = Om_GetOutFile(channel);
   if (!f) return 0;
-  if (fseek(f, 0, SEEK_END) != 0) return ReportError(VD_ERR_READ), 0;
+  // The seek writes what the stream holds: its failure is the file's write.
+  if (fseek(f, 0, SEEK_END) != 0) return noteChannelFile(channel, errno), ReportError(VD_ERR_WRITE), 0;
   long n = ftell(f);
   if (n < 0) return ReportError(VD_ERR_READ), -1;
   return n;

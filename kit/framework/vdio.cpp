@@ -357,7 +357,7 @@ bool readStraight(uint8_t* to, size_t want, long at, size_t* got) {
 // The buffer's limits after a fill that asked for a block of asked bytes from
 // Bcount: fewer bytes than asked is the source's end.
 long setILimFor(long asked) {
-  if (InFile && ferror(InFile)) ReportError(VD_ERR_READ);
+  if (InFile && ferror(InFile)) ReportSourceReadFailure();
   if (ILast + 1 < asked || ErrType || !InFile || feof(InFile)) {
     IDone = 1;
     ILimit = ILast;
@@ -669,6 +669,12 @@ int InitIn() {
   } else {
     InFile = fopen(InFileName, "r");
     if (!InFile) return ReportError(VD_ERR_OPEN_SRC);
+    // A folder opens but gives no bytes: it is named at once, with the reason.
+    struct stat st;
+    if (fstat(fileno(InFile), &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return ReportSourceReadFailure();
+    }
     setvbuf(InFile, gInStdio, _IOFBF, kStdioBuffer);
   }
   return ErrType;
@@ -729,7 +735,7 @@ size_t ReadInFile(void* buffer, size_t length) {
   if (!InFile) return 0;
   placeInFile();
   size_t n = fread(buffer, 1, length, InFile);
-  if (n == 0 && ferror(InFile)) ReportError(VD_ERR_READ);
+  if (n == 0 && ferror(InFile)) ReportSourceReadFailure();
   return n;
 }
 
@@ -1594,8 +1600,12 @@ FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* na
     // A file of that name that exists already is left alone: the next number.
     if (errno != EEXIST) break;
   }
+  // The error the caller reports is about this file, with the system's reason.
+  const int err = errno;
+  VdNoteFileOfError(size ? name : "", err);
   *counter = start;
   if (size) name[0] = 0;
+  errno = err;
   return nullptr;
 }
 

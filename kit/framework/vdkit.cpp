@@ -43,8 +43,13 @@ char gMsgKept[kVdMsgTextMax + 1];  // the text of the last report written, as gi
 bool gMsgKeptOnly = false;         // no message file took it
 unsigned long gMsgKeptCode = 0;    // its code
 int gMsgWritten = 0;               // a code-0 report is pending
+bool gMsgMade = false;             // this run made the message file of gMsgFileName
 std::string gLossNotes;            // the notes of ReportLoss in this run, each once
 int gErrReason = 0;                // the system's errno when a file's error was reported
+bool gSourceCallFailed = false;    // the read error is a failed call on the source
+std::string gErrFile;              // the file the recorded error is about, when not the target
+std::string gNoteFile;             // the file the next error is about, and its errno
+int gNoteErr = 0;
 
 struct ErrRow {
   int code;
@@ -213,9 +218,11 @@ const char* pendingMessage() {
 // system gave a reason for it; "" otherwise.
 std::string fileOfError() {
   if (!gErrReason) return "";
+  if (!gErrFile.empty()) return gErrFile;
   switch (ErrType) {
     // A read error is more often a stream that breaks off than a failed call.
     case VD_ERR_OPEN_SRC: case VD_ERR_CLOSE_SRC: return nameOr(InFileName, "stdin");
+    case VD_ERR_READ: return gSourceCallFailed ? nameOr(InFileName, "stdin") : "";
     case VD_ERR_OPEN_DST: case VD_ERR_WRITE: case VD_ERR_CLOSE_DST: case VD_ERR_RENAME:
       return nameOr(OutFileName, "stdout");
     default: return "";
@@ -234,6 +241,8 @@ void reportRun() {
       fprintf(stderr, "%s\n", pendingMessage());
     else if (const std::string file = fileOfError(); text && !file.empty())
       fprintf(stderr, "Verdane error %d: %s: %s: %s.\n", ErrType, text, file.c_str(), strerror(gErrReason));
+    else if (text && ErrType == VD_ERR_OVERWRITE)
+      fprintf(stderr, "Verdane error %d: %s: %s.\n", ErrType, text, nameOr(OutFileName, "stdout"));
     else if (text)
       fprintf(stderr, "Verdane error %d: %s.\n", ErrType, text);
     else
@@ -277,6 +286,20 @@ const char* VdErrText(int code) {
   return nullptr;
 }
 
+int ReportSourceReadFailure() {
+  if (ErrType == 0) gSourceCallFailed = true;
+  return ReportError(VD_ERR_READ);
+}
+
+void VdNoteFileOfError(const char* file, int err) {
+  gNoteFile = file ? file : "";
+  gNoteErr = err;
+}
+
+std::string VdFileOfErrorText(const char* what) {
+  return std::string(what) + "\tName:" + gNoteFile + ".\n\tReason:" + strerror(gNoteErr ? gNoteErr : EIO) + ".\n";
+}
+
 int ReportError(int code) {
   code &= 0xFF;
   if (ErrType == 0) {
@@ -284,21 +307,47 @@ int ReportError(int code) {
     // A file that did not open, read, write or close was reported right after the
     // call that failed: its reason is kept for the run's report.
     gErrReason = errno;
+    if (!gNoteFile.empty()) gErrFile = gNoteFile, gErrReason = gNoteErr;
   }
+  gNoteFile.clear();
   return ErrType;
 }
 
 // The message file lies in a directory of the user's (beside a target): it is
-// written and read, and removed after reading, only as a regular file of its own
-// name, never through a link and never as a device or FIFO found there.
-static FILE* openMsgFile(const char* name, bool write) {
-  int fd = write ? open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)
-                 : open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// read, and removed after reading, only as a regular file of its own name, never
+// through a link and never as a device or FIFO found there.
+static FILE* openMsgFile(const char* name) {
+  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
-  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, write ? "w" : "r") : nullptr;
+  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
   if (!f) close(fd);
   return f;
+}
+
+// Writes the report into the message file of that name, which the run makes or has
+// made: a file of the name that was there before (the user's own, a link, a
+// device) is left as it was. The file takes the whole report or keeps what it had.
+static bool writeMsgFile(const char* name, const std::string& report) {
+  struct stat st;
+  const bool ours = gMsgMade && strcmp(name, gMsgFileName) == 0;
+  if (!ours && lstat(name, &st) == 0) return false;
+  if (ours && (lstat(name, &st) != 0 || !S_ISREG(st.st_mode))) return false;
+  if (KvSafeReplaceFileBytes(name, KvNewFileMode(), report.data(), report.size()).stage != KV_REPLACE_OK) return false;
+  copyBounded(gMsgFileName, sizeof gMsgFileName, name);
+  gMsgMade = true;
+  return true;
+}
+
+// The notes of a message file the run made and no one will read (the run ended
+// with another error, which its report says): said on standard error and the file
+// removed, so that no message file of this run is left behind.
+static void dropUnreadMsgFile() {
+  if (!gMsgMade || gMsgKeptOnly || ErrType == VD_ERR_MSGFILE) return;
+  gMsgMade = false;
+  char text[kVdMsgTextMax + 64];
+  GetErrMsgFileData(text, gMsgFileName);
+  if (Display != 0 && gMsgKeptCode == 0 && text[0]) fprintf(stderr, "%s\n", text);
 }
 
 void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
@@ -307,30 +356,25 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
     return;
   }
   if ((gMsgFileName[0] && !gMsgWritten) || ErrType != 0) return;
-  msgFileFor(gMsgFileName, path);
-  FILE* f = openMsgFile(gMsgFileName, true);
-  if (!f && ArgC > 6 && ArgV[6][0]) {
+  std::string report = std::to_string(code) + "\n";
+  const size_t len = strlen(text);
+  report += len == 0 ? std::string("Error Message Unknown") : std::string(text, std::min(len, kVdMsgTextMax));
+  char name[kVdPathMax];
+  msgFileFor(name, path);
+  bool written = writeMsgFile(name, report);
+  if (!written && ArgC > 6 && ArgV[6][0]) {
     // A folder that takes no new file (a target written in place, a folder that
-    // is not there): the report goes to the temporary directory the driver gave
-    // the run, where it looks next.
+    // is not there), or a message file of the user's there: the report goes to the
+    // temporary directory the driver gave the run, where it looks first.
     std::string inTemp = std::string(ArgV[6]) + "/";
-    msgFileFor(gMsgFileName, inTemp.c_str());
-    f = openMsgFile(gMsgFileName, true);
+    msgFileFor(name, inTemp.c_str());
+    written = writeMsgFile(name, report);
   }
+  copyBounded(gMsgFileName, sizeof gMsgFileName, name);
   // The text is kept for the run's own report, should no file take it.
   copyBounded(gMsgKept, sizeof gMsgKept, text[0] ? text : "Error Message Unknown");
-  const bool written = f != nullptr;
   gMsgKeptOnly = !written;
   gMsgKeptCode = code;
-  if (f) {
-    fprintf(f, "%lu\n", code);
-    size_t len = strlen(text);
-    if (len == 0)
-      fputs("Error Message Unknown", f);
-    else
-      fwrite(text, 1, std::min(len, kVdMsgTextMax), f);
-    fclose(f);
-  }
   if (code != 0) {
     // Without a message file the code is the run's own status, which the
     // driver names without one.
@@ -385,7 +429,7 @@ void ReportMissingPicture(const char* path) {
 unsigned long GetErrMsgFileData(char* text, const char* path) {
   strcpy(text, " Unknown: Error File incomplete or not found");
   msgFileFor(gMsgFileName, path);
-  FILE* f = openMsgFile(gMsgFileName, false);
+  FILE* f = openMsgFile(gMsgFileName);
   if (!f) return 0;
   unsigned long code = 0;
   int digits = 0;
@@ -511,8 +555,13 @@ void VdResetState() {
   gMsgKeptOnly = false;
   gMsgKeptCode = 0;
   gMsgWritten = 0;
+  gMsgMade = false;
   gLossNotes.clear();
   gErrReason = 0;
+  gSourceCallFailed = false;
+  gErrFile.clear();
+  gNoteFile.clear();
+  gNoteErr = 0;
 }
 
 int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
@@ -552,6 +601,7 @@ int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
     StdoutTarget toStdout;
     if (ErrType == 0) tmain();
     CreateErrMsgFile(0, nullptr, nullptr);
+    dropUnreadMsgFile();
     fflush(stdout);
     reportRun();
   }

@@ -4,6 +4,8 @@
 // signals, error lock). A program supplies only InitTran and ReadInput.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 
 // Limits of the argument store and of the report texts.
@@ -83,6 +85,14 @@ int tmain();
 // Records code (reduced to 8 bits) as ErrType unless an error is already recorded;
 // returns the recorded code.
 int ReportError(int code);
+// Records VD_ERR_READ for a call on the source that failed with errno (not a source
+// that ends before its format does): the run's report names the source and the reason.
+int ReportSourceReadFailure();
+// Names the file (a side file, a working file) the next reported error is about,
+// with the errno of its failed call: the run's report names it and the reason, where
+// it would name the target. VdFileOfErrorText gives the message file's lines of it.
+void VdNoteFileOfError(const char* file, int err);
+std::string VdFileOfErrorText(const char* what);
 
 // Writes a report into "vdErrMsg.333" in the directory of path (see the message
 // file layout). A null text only turns a pending code-0 report into error 24;

@@ -150,7 +150,7 @@ bool readData(Img& im) {
 bool initFiles(Img& im) {
   im.side = Ikw4extCreateSide("vdimage", &kwRasterCount, im.sideName);
   if (!im.side) {
-    CreateErrMsgFile(3, "Failed to open external Raster file!\n", OutFileName);
+    CreateErrMsgFile(3, VdFileOfErrorText("Failed to open external Raster file!\n").c_str(), OutFileName);
     ReportError(3);
     return false;
   }

@@ -5,11 +5,13 @@
 // non-fatal and 2 after a fatal numbered error.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fontlayer.h"
 #include "kvsafefile.h"
@@ -36,12 +38,28 @@ const Message kMessages[] = {
     {"Could not find named inset.", 1}, {"Line too long.", 1}, {"Error reading inset.", 2},
 };
 
-// Where messages go: standard output, or the log file, opened (truncated) at the
-// first message.
+// Where messages go: standard output, or the log file, made at the first message
+// and put in the old log's place whole: before the document is written and when the
+// run ends. A log that cannot be written is named with the system's reason, and its
+// messages go to standard error.
 struct MessageTarget {
   std::string logPath;
   bool toLog = false;
-  FILE* log = nullptr;
+  bool failed = false;
+  std::string text;    // every message of the run, the log's content
+  bool saved = true;   // the log holds all of text
+  void failedWith(int err) {
+    failed = true;
+    std::fprintf(stderr, "docrevup: %s: %s\n", logPath.c_str(), std::strerror(err ? err : EIO));
+    std::fputs(text.c_str(), stderr);
+  }
+  void save() {
+    if (saved || failed) return;
+    saved = true;
+    const KvReplaceResult r = KvSafeReplaceFileBytes(logPath, KvTargetMode(logPath), text.data(), text.size());
+    if (r.stage != KV_REPLACE_OK) failedWith(r.err);
+  }
+  ~MessageTarget() { save(); }
 } target;
 
 void DW_PrintMessage(const std::string& text) {
@@ -50,10 +68,12 @@ void DW_PrintMessage(const std::string& text) {
     std::fflush(stdout);
     return;
   }
-  if (!target.log) target.log = std::fopen(target.logPath.c_str(), "w");
-  if (!target.log) return;
-  std::fprintf(target.log, "%s\n", text.c_str());
-  std::fflush(target.log);
+  if (target.failed) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  target.text += text + "\n";
+  target.saved = false;
 }
 
 // The numbered message, on one line with what it alone does not say (the caller
@@ -61,7 +81,7 @@ void DW_PrintMessage(const std::string& text) {
 [[noreturn]] void fail(int number, const std::string& detail = "") {
   const Message& m = kMessages[number];
   DW_PrintMessage(detail.empty() ? m.text : std::string(m.text) + " " + detail);
-  if (target.log) std::fclose(target.log);
+  target.save();
   std::exit(m.status);
 }
 
@@ -150,6 +170,18 @@ int main(int argc, char** argv) {
   DW_ParseOptions parseOptions;
   if (argc < 3) fail(DW_ERR_ARGS);
   if (!readOptions(argc, argv, &options, &parseOptions)) fail(DW_ERR_BAD_ARGS);
+  // The log is checked before its first message begins it.
+  if (target.toLog && (KvSameFile(argv[1], target.logPath.c_str()) || KvSameTarget(argv[2], target.logPath.c_str()))) {
+    const bool input = KvSameFile(argv[1], target.logPath.c_str());
+    target.toLog = false;
+    std::fprintf(stderr, "docrevup: %s: %s\n", target.logPath.c_str(), input ? kKvOutputIsInput : kKvOutputTwice);
+    return 2;
+  }
+  if (const int err = target.toLog ? KvOutputRefusal(target.logPath.c_str()) : 0) {
+    target.toLog = false;
+    std::fprintf(stderr, "docrevup: %s: %s\n", target.logPath.c_str(), std::strerror(err));
+    return 2;
+  }
   KvInstallStandaloneStubs();
   DW_Init(argv[0]);
   // The process's memory goes back with it at the end; the instance stays reachable
@@ -164,6 +196,7 @@ int main(int argc, char** argv) {
     DW_PrintMessage(std::string(argv[2]) + ": " + kKvOutputIsInput);
     return 2;
   }
+
   DW_Notices notices;
   WpDocFile file;
   file.filePath = argv[2];
@@ -175,6 +208,23 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     fail(DW_ERR_MEMORY);
   }
+  // What the converter could not carry over is said after the document is written,
+  // and the run is no clean one. A log takes those messages before the document is
+  // written, so that one that cannot take them ends the run with every file as it
+  // was; should the write fail, the log holds its failure in their place.
+  std::vector<std::string> after;
+  for (const std::string& what : notices.lost) after.push_back("Not converted: " + what + ".");
+  int endStatus = notices.lost.empty() ? 0 : 1;
+  if (notices.error != -1) {
+    after.push_back(kMessages[notices.error].text);
+    endStatus = kMessages[notices.error].status;
+  }
+  const std::string logBefore = target.text;
+  if (target.toLog) {
+    for (const std::string& line : after) DW_PrintMessage(line);
+    target.save();
+    if (target.failed) return 2;
+  }
   std::string message;
   int status = WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, argv[2], &message);
   if (status) {
@@ -185,12 +235,12 @@ int main(int argc, char** argv) {
     char line[256];
     if (text) std::snprintf(line, sizeof line, "System error %d: %s", status, text);
     else std::snprintf(line, sizeof line, "System error %d", status);
+    target.text = logBefore;
     DW_PrintMessage(line);
     return 2;
   }
-  // What the converter could not carry over is said, and the run is no clean one.
-  for (const std::string& what : notices.lost) DW_PrintMessage("Not converted: " + what + ".");
-  if (notices.error != -1) fail(notices.error);
-  if (target.log) std::fclose(target.log);
-  return notices.lost.empty() ? 0 : 1;
+  if (!target.toLog)
+    for (const std::string& line : after) DW_PrintMessage(line);
+  target.save();
+  return target.failed ? std::max(endStatus, 1) : endStatus;
 }

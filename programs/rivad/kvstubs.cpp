@@ -84,7 +84,7 @@ FILE* KvBeginOutput(const std::string& path) {
   static const bool registered = std::atexit(KvAbandonOutput) == 0;
   (void)registered;
   KvAbandonOutput();
-  KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &gOutput, false);
+  KvReplaceResult r = KvSafeBegin(path, KvTargetMode(path), &gOutput, false);
   if (r.stage != KV_REPLACE_OK) {
     errno = r.err ? r.err : EIO;
     return nullptr;

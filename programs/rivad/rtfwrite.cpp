@@ -1906,7 +1906,7 @@ void FtrWriteStream(FtrContext* c, FILE* out) {
 
 int FtrWrite(FtrContext* c, const std::string& path) {
   FILE* out = KvBeginOutput(path);
-  if (!out) FtrError(path + " open for write failed\n");
+  if (!out) FtrError(path + " open for write failed: " + std::strerror(errno) + "\n");
   FtrWriteStream(c, out);
   if (int err = KvCommitOutput()) FtrError(path + ": " + std::strerror(err));
   KvNoteLosses("docrtf", {{gLostEquations, "equations"}, {gOutdatedFields, kKvOutdatedFields}});

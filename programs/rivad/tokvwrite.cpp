@@ -629,15 +629,18 @@ void removeTemps(std::vector<TempFile>& temps) {
 // The member's temporary file, made under a fresh name, owner-only, never through
 // an existing file or link.
 void writeTemp(TempFile* t, const std::string& bytes) {
+  // A member that cannot be made or written whole names the system's reason (a
+  // folder that takes no file, a full disk, the file-size limit).
   int fd = open(t->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) failRun(t->name + ": Permission denied");
+  if (fd < 0) failRun(t->name + ": " + std::strerror(errno));
   t->made = true;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
       close(fd);
-      failRun(t->name + ": Permission denied");
+      failRun(t->name + ": " + std::strerror(err));
     }
     done += static_cast<size_t>(n);
   }

@@ -75,24 +75,6 @@ void onSignal(int) {
 
 void fatalFromHelpers(int code, const char* text) { EXIT_Errno(code, text); }
 
-// Whether the target can be written, without changing it: an existing file is
-// opened for writing and left as it is; a missing one is created and removed again.
-bool targetWritable(const std::string& name) {
-  if (name.empty()) return false;
-  int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return true;
-  }
-  // The reason stays in errno: one that is there says its own.
-  if (errno != ENOENT) return false;
-  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  close(fd);
-  unlink(name.c_str());
-  return true;
-}
-
 // The option's argument: the rest of the word, else the next word.
 const char* argumentOf(int argc, char** argv, int* i, const char* rest) {
   if (*rest) return rest;
@@ -224,11 +206,17 @@ void EXIT_Errno(int code, const char* text) {
   if (text) std::snprintf(message, sizeof message, "%s", text);
   else if (code != 0) getStr(code, message, sizeof message);
   if (!ErrorFile.empty()) {
-    FILE* f = std::fopen(ErrorFile.c_str(), "w");
-    if (!f) throw SheetsExit{code & 0xFF};
-    std::fprintf(f, "%d\n", code);
-    if (code != 0 || text) std::fputs(message, f);
-    std::fclose(f);
+    // The error file replaces an old one whole, or stays as it was; one that cannot
+    // be written is named with the system's reason, and its message said here.
+    std::string report = std::to_string(code) + "\n";
+    if (code != 0 || text) report += message;
+    const KvReplaceResult r = KvSafeReplaceFileBytes(ErrorFile, KvTargetMode(ErrorFile), report.data(), report.size());
+    if (r.stage != KV_REPLACE_OK) {
+      std::fprintf(stderr, "sheetexp: %s: %s\n", ErrorFile.c_str(), std::strerror(r.err ? r.err : EIO));
+      if (code != 0 || text) std::fprintf(stderr, "sheetexp: %s\n", message);
+      exiting = true;
+      throw SheetsExit{code & 0xFF};
+    }
   }
   if (Shell && (code != 0 || text)) std::printf("%s\n", message);
   std::fflush(stdout);
@@ -311,8 +299,14 @@ int SheetExpMain(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", out->c_str(), kKvOutputIsInput);
         return 255;
       }
-    if (!targetWritable(target)) {
-      std::fprintf(stderr, "%s: %s\n", target.c_str(), std::strerror(errno));
+    // The error file written over the target would leave a code where the
+    // conversion was, and the old target gone.
+    if (KvSameTarget(target.c_str(), ErrorFile.c_str())) {
+      std::fprintf(stderr, "%s: %s\n", ErrorFile.c_str(), kKvOutputTwice);
+      return 255;
+    }
+    if (const int err = KvOutputRefusal(target.c_str())) {
+      std::fprintf(stderr, "%s: %s\n", target.c_str(), std::strerror(err));
       return 255;
     }
     if (const std::string refused = dumpRefusal(DumpName); !refused.empty())

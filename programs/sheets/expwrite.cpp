@@ -30,7 +30,7 @@ void TargetFailed(int err) { EXIT_Errno(28680, (targetName + ": " + std::strerro
 FILE* OpenTarget(const char* path) {
   KvSafeAbort(&target);
   NameTarget(path);
-  const KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &target, false);
+  const KvReplaceResult r = KvSafeBegin(path, KvTargetMode(path), &target, false);
   if (r.stage != KV_REPLACE_OK) TargetFailed(r.err);
   return target.stream;
 }

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +175,7 @@ void LotToPellum(const std::string& input) {
   const int version = GetLotBOF(f, &second);
   bool cut = false;
   if (version == 0x0404 || version == 0x0406) {
-    if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
+    if (!Aopenfile(Pellumname.c_str())) EXIT(28678, MessageOfFile(28678, Pellumname, errno).c_str());
     cut = LotWK1ToKv(f, ChartFile.c_str(), version);
   } else if (version == 0x1000 || version == 0x1002) {
     std::rewind(f);
@@ -260,11 +261,63 @@ std::string MessageWith(int code, const char* value) {
   return text;
 }
 
+std::string MessageOfFile(int code, const std::string& file, int err) {
+  return std::string(QuickGetStr(code)) + ": " + file + ": " + std::strerror(err ? err : EIO);
+}
+
+namespace {
+struct SideFile {
+  std::string name;
+  KvSafeWriter writer;
+};
+std::vector<SideFile*> sideFiles;
+
+void dropSideFile(const std::string& name) {
+  for (auto it = sideFiles.begin(); it != sideFiles.end(); ++it)
+    if ((*it)->name == name) {
+      KvSafeAbort(&(*it)->writer);
+      delete *it;
+      sideFiles.erase(it);
+      return;
+    }
+}
+}  // namespace
+
+FILE* ImpBeginSideFile(const std::string& name, int code) {
+  dropSideFile(name);
+  auto* side = new SideFile{name, {}};
+  const KvReplaceResult r = KvSafeBegin(name, KvTargetMode(name), &side->writer, false);
+  if (r.stage != KV_REPLACE_OK) {
+    delete side;
+    EXIT(code, MessageOfFile(code, name, r.err).c_str());
+  }
+  sideFiles.push_back(side);
+  return side->writer.stream;
+}
+
+void ImpEndSideFiles(bool keep) {
+  std::string failed;
+  int err = 0;
+  for (SideFile* side : sideFiles) {
+    if (!keep || !failed.empty()) {
+      KvSafeAbort(&side->writer);
+    } else if (const KvReplaceResult r = KvSafeCommit(&side->writer); r.stage != KV_REPLACE_OK) {
+      failed = side->name;
+      err = r.err;
+    }
+    delete side;
+  }
+  sideFiles.clear();
+  if (!failed.empty()) EXIT(28678, MessageOfFile(28678, failed, err).c_str());
+}
+
 void EXIT(int code, const char* text) {
   // The side file holds what the readers wrote into it during the run (views,
-  // objects): a normal end leaves it as they left it, a failure writes its message.
-  FILE* side = nullptr;
-  if (!ErrorFile.empty() && code != 0) side = std::fopen(ErrorFile.c_str(), "w");
+  // objects): a normal end leaves it as they left it, a failure writes its message
+  // in its place (the whole message, or the old file stays as it was).
+  const bool report = !ErrorFile.empty() && code != 0;
+  if (report) dropSideFile(ErrorFile);
+  std::string reportText;
   char message[400];
   if (text) std::snprintf(message, sizeof message, "%s", text);
   else getStr(code, message, sizeof message);
@@ -277,9 +330,15 @@ void EXIT(int code, const char* text) {
     std::fprintf(stderr, "\n");
   } else {
     SendMsgToKv(-1, message, 0);
-    if (side) std::fputs(message, side);
+    reportText = message;
   }
-  if (side) std::fclose(side);
+  if (report) {
+    const KvReplaceResult r =
+        KvSafeReplaceFileBytes(ErrorFile, KvTargetMode(ErrorFile), reportText.data(), reportText.size());
+    if (r.stage != KV_REPLACE_OK && SheetImpStandAlone)
+      std::fprintf(stderr, "%s\n", MessageOfFile(28678, ErrorFile, r.err).c_str());
+    if (r.stage != KV_REPLACE_OK && !SheetImpStandAlone) SendMsgToKv(-1, MessageOfFile(28678, ErrorFile, r.err).c_str(), 0);
+  }
   throw SheetsExit{jump};
 }
 
@@ -428,7 +487,16 @@ void ssmain(int argc, char** argv) {
       if (out == &ErrorFile) ErrorFile.clear();
       EXIT(28678, text.c_str());
     }
-  if (sourceSS != 3 && !Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
+  // Two of them under one name would be written one over the other.
+  const std::string* named[] = {&Pellumname, &ChartFile, &ErrorFile};
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      if (KvSameTarget(named[a]->c_str(), named[b]->c_str())) {
+        const std::string text = *named[b] + ": " + XLT(kKvOutputTwice);
+        ErrorFile.clear();
+        EXIT(28678, text.c_str());
+      }
+  if (sourceSS != 3 && !Aopenfile(Pellumname.c_str())) EXIT(28678, MessageOfFile(28678, Pellumname, errno).c_str());
   if (sourceSS == 3) {
     LotToPellum(input);
     EXIT(0, nullptr);
@@ -458,9 +526,12 @@ namespace {
 // message (which EXIT has said) as the run's.
 int closeOutput(bool done, int code) {
   try {
-    if (done || ImpDumpBegun()) ImpCloseOutput();
+    const bool keep = done || ImpDumpBegun();
+    if (keep) ImpCloseOutput();
     else ImpAbandonOutput();
+    ImpEndSideFiles(keep);
   } catch (const SheetsExit& e) {
+    ImpEndSideFiles(false);
     return code == kNormalEnd || code == 0 ? e.code : code;
   }
   return code;

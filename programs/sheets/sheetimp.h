@@ -41,6 +41,16 @@ extern int linecount;
 // Ends the import: reports the message (the message file's text of the code when
 // text is null) and leaves through SheetsExit; code 0 is the normal end.
 [[noreturn]] void EXIT(int code, const char* text);
+// The code's message with the file and the system's reason after it.
+std::string MessageOfFile(int code, const std::string& file, int err);
+// A graph or side file the readers write while the input is read: begun beside it
+// through the safe replacement, it takes its place with the dump and is left as it
+// was when no dump is put in place. One that cannot be made ends the import with
+// code, its name and the system's reason.
+FILE* ImpBeginSideFile(const std::string& name, int code);
+// Puts the side files in place (keep) or drops them; a side file that cannot take
+// its place ends the import with 28678, its name and the reason.
+void ImpEndSideFiles(bool keep);
 int SendMsgToKv(int type, const char* text, int choice);
 // The warning report of all readers (a question in service mode); the answer.
 int Ermsg_1(const char* text, int ignored, int row, int column, int sheet, int choice);

@@ -276,14 +276,11 @@ bool LotWK1ToKv(FILE* file, const char* chartName, int version) {
   LotResetFormulaState();
   LotInitlist();
   if (chartName && *chartName) {
-    st.chart = std::fopen(chartName, "w");
-    if (!st.chart) EXIT(28680, nullptr);
+    st.chart = ImpBeginSideFile(chartName, 28680);
   }
+  // The graph file is put in place with the dump.
   struct ChartCloser {
-    ~ChartCloser() {
-      if (st.chart) std::fclose(st.chart);
-      st.chart = nullptr;
-    }
+    ~ChartCloser() { st.chart = nullptr; }
   } closer;
   std::vector<unsigned char> body(kLotBodyMax);
   for (;;) {

@@ -404,8 +404,7 @@ void extendedFormat(const KvByteReader& r) {
 bool openChart() {
   if (st.chart) return true;
   if (st.chartName.empty()) return false;  // no graph file asked for: the graphs are left out
-  st.chart = std::fopen(st.chartName.c_str(), "w+");
-  if (!st.chart) EXIT(28680, nullptr);
+  st.chart = ImpBeginSideFile(st.chartName, 28680);
   return true;
 }
 
@@ -635,11 +634,9 @@ bool LotWK3ToKv(FILE* file, const char* chartName) {
   st = Wk3State{};
   st.planes.resize(kSheets);
   st.chartName = chartName ? chartName : "";
+  // The graph file is put in place with the dump.
   struct ChartCloser {
-    ~ChartCloser() {
-      if (st.chart) std::fclose(st.chart);
-      st.chart = nullptr;
-    }
+    ~ChartCloser() { st.chart = nullptr; }
   } closer;
   LotWK3ResetFormats();
   LotResetFormulaState();

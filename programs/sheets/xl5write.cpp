@@ -595,7 +595,7 @@ int XL5Export(const char* target) {
   xlsStream = nullptr;
   xlsExcel5 = false;
   if (CloseStream(book) != 1) failed();
-  const KvReplaceResult r = KvSafeReplaceFileBytes(target, KvNewFileMode(), bookBytes.data.data(), bookBytes.data.size());
+  const KvReplaceResult r = KvSafeReplaceFileBytes(target, KvTargetMode(target), bookBytes.data.data(), bookBytes.data.size());
   bookBytes.data = {};
   if (r.stage != KV_REPLACE_OK) TargetFailed(r.err);
   return 0;

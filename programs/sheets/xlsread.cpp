@@ -93,8 +93,6 @@ struct XlsRun {
       if (CloseStream(*it) < 0) OleGlobalDestructor(*it);
     if (temp) OleGlobalDestructor(temp);
     if (plain) std::fclose(plain);
-    if (chart) std::fclose(chart);
-    if (side) std::fclose(side);
   }
   OleHandle* keep(OleHandle* h) {
     if (h) handles.push_back(h);
@@ -112,8 +110,8 @@ struct XlsRun {
   }
   // The graph and side files, each made anew when named.
   void openSideFiles(const char* graph, const char* sideName) {
-    if (graph && *graph && !(chart = std::fopen(graph, "w+"))) EXIT(28678, nullptr);
-    if (sideName && *sideName && !(side = std::fopen(sideName, "w+"))) EXIT(28678, nullptr);
+    if (graph && *graph) chart = ImpBeginSideFile(graph, 28678);
+    if (sideName && *sideName) side = ImpBeginSideFile(sideName, 28678);
   }
 };
 

@@ -528,21 +528,24 @@ int16_t WpProcessLinksServices(WPX* wp, WpStartInfo* info) {
   }
 }
 
+int16_t WpRefuseBatchOutput(WPX* wp, const char* target) {
+  // An output written over the document it is made from would lose it; a file read
+  // as text that holds bytes no text has is no document to convert, print or save.
+  WpAppState& a = WpAppOf(wp);
+  const char* refused = target && *target && KvSameFile(a.readInfo.file.filePath.c_str(), target) ? kKvOutputIsInput
+                        : !a.readInfo.file.notTextFile.empty() ? kWpNotDocumentNorText
+                                                                : nullptr;
+  if (!refused) return 0;
+  const char* file = refused == kKvOutputIsInput ? target : a.readInfo.file.filePath.c_str();
+  a.pendingMessage = std::string(file) + ": " + XLT(refused);
+  std::fprintf(stderr, "%s\n", a.pendingMessage.c_str());
+  return 4135;
+}
+
 int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info) {
   // A batch task has no idle time: the fields the document was read with out of
   // date (a list's bullets and numbers) are evaluated before it is converted.
-  // The conversion written over the document it is made from would lose it; a
-  // file read as text that holds bytes no text has is no document to convert.
-  WpAppState& a = WpAppOf(wp);
-  const char* refused = KvSameFile(a.readInfo.file.filePath.c_str(), info->conversionTarget) ? kKvOutputIsInput
-                        : !a.readInfo.file.notTextFile.empty() ? kWpNotDocumentNorText
-                                                                : nullptr;
-  if (refused) {
-    const char* file = refused == kKvOutputIsInput ? info->conversionTarget : a.readInfo.file.filePath.c_str();
-    a.pendingMessage = std::string(file) + ": " + XLT(refused);
-    std::fprintf(stderr, "%s\n", a.pendingMessage.c_str());
-    return 4135;
-  }
+  if (const int16_t refused = WpRefuseBatchOutput(wp, info->conversionTarget)) return refused;
   if (wp->fieldsNeedEval) WpFixOutOfDateFields(wp);
   const WpConversionRequest request{info->conversion, info->conversionTarget};
   const int16_t status = WpProcessConversion(wp, &request);

@@ -176,6 +176,10 @@ int KelbWriteWpInstanceFile(KelData args) {
   WPX* wp = instanceArg(args, 0);
   if (KvArraySize(args) < 2 || !KvIsString(KvArrayElement(args, 1))) fail("Bad file");
   WpAppState& a = WpAppOf(wp);
+  // A batch task has no user to ask whether the text a file that is not text gave
+  // is what they meant to save: it refuses, as its conversions do.
+  if (a.batch && !a.readInfo.file.notTextFile.empty())
+    KelStrAbort(4135, XLT(kWpNotDocumentNorText), a.readInfo.file.notTextFile.c_str());
   a.path = KvStrPtrFromArray(args, 1);
   a.readInfo.file.filePath = a.path;
   WpSavePrep(wp);

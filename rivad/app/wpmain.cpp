@@ -546,8 +546,8 @@ void runTask(CreateMain create, int argc, char** argv) {
   WpInitAll(wp, &info);
   WpAppState& a = WpAppOf(wp);
   if (info.printJob) {
-    const int status = WpPrint(wp, info.printRequest);
-    if (status) {
+    int status = WpRefuseBatchOutput(wp, info.printRequest->outputFile.c_str());
+    if (status == 0 && (status = WpPrint(wp, info.printRequest)) != 0) {
       a.pendingMessage = DsPrintMessage(wp);
       a.pendingArg = DsPrintMessageArg(wp);
     }

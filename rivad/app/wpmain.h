@@ -230,6 +230,10 @@ void WpSetAccessForNewDoc(WPX* wp);
 void WpSetAccessFromFile(WPX* wp, const char* path);
 int16_t WpProcessLinksServices(WPX* wp, WpStartInfo* info);
 int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info);
+// 4135 with the file and the reason said, when the batch task's output (a
+// conversion, a print file, a save) may not be written from its document: the
+// target is the document itself, or the document was a file that is not text.
+int16_t WpRefuseBatchOutput(WPX* wp, const char* target);
 [[noreturn]] void WpExit(WPX* wp, int status);
 // The task-end releases without ending the task: the lock, the autosave copy, undo.
 void WpReleaseTaskResources(WPX* wp);

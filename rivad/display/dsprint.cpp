@@ -183,6 +183,13 @@ int WpPrintEnd(WPX* wp, WpPrintRequest* request) {
   if (!wp->printing || !request) return 1;
   DsDisplay* d = DsState(wp);
   int status = SEterm();
+  if (status != 0) {
+    // The print stream could not be written whole (a full disk, the file-size
+    // limit): the print file is named, with the reason and the stream.
+    const int err = KvErrnoOfErr(status);
+    std::snprintf(d->printMessage, sizeof d->printMessage, "%s: %s (%s)", request->outputFile.c_str(),
+                  err > 0 ? std::strerror(err) : XLT("Could not write the print stream"), request->streamPath.c_str());
+  }
   if (status == 0) {
     const char* path = wp->name ? wp->name : "";
     const char* slash = std::strrchr(path, '/');

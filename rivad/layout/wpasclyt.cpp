@@ -484,7 +484,7 @@ int16_t WpConvertToAsciiLayout(WPX* wp, const char* path) {
   // The text goes to a new file that takes the target's place only when it is
   // whole: a full disk or the file-size limit leaves the old text as it was.
   KvSafeWriter out;
-  KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &out, false);
+  KvReplaceResult r = KvSafeBegin(path, KvTargetMode(path), &out, false);
   if (r.stage != KV_REPLACE_OK) {
     errno = r.err;
     return int16_t(ErrnoErr());

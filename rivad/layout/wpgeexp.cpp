@@ -24,6 +24,7 @@
 #include "gedoc.h"
 #include "kgwrite.h"
 #include "kvregistry.h"
+#include "kvsafefile.h"
 #include "kvtaskmem.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
@@ -241,13 +242,11 @@ int writeWpAsGraphicsFile(WPX* wp, const char* path) {
   int length = 0;
   int status = grWrite(&ge, st.get(), &text, &length);
   if (!status) {
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
+    // The old file stays as it was unless the whole document reaches the disk.
+    const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvTargetMode(path), text, size_t(length), "geXXXXXX");
+    if (r.stage != KV_REPLACE_OK) {
+      errno = r.err ? r.err : EIO;
       status = ErrnoErr();
-    } else {
-      const size_t n = size_t(length);
-      if (n && std::fwrite(text, 1, n, f) == 0) status = ErrnoErr();
-      if (std::fclose(f) != 0 && !status) status = ErrnoErr();
     }
   }
   gfree(&ge, text);

@@ -129,6 +129,33 @@ TEST(Skeleton, ReportsGoThroughNoLinkAtTheMessageFilesName) {
   EXPECT_TRUE(std::filesystem::is_symlink(d.file(kVdMsgFileName)));
 }
 
+// A message file the user had beside the file is not the run's: it stays whole, and
+// the run's notes go to standard error; one the run made and no one reads (the run
+// failed with another error) is said and removed.
+TEST(Skeleton, AMessageFileTheRunDidNotMakeStaysWhole) {
+  ScratchDir d;
+  writeFile(d.file("s"), "body");
+  writeFile(d.file(kVdMsgFileName), "my own notes");
+  ProgRun r = run(d, "'KIT_ACTION=report 0' 'KIT_TEXT=just a note'", "s t");
+  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_NE(r.err.find("just a note\n"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "my own notes");
+  EXPECT_EQ(readFile(d.file("t")), "body");
+  // Under the driver (display level 0, a conversion folder) the report goes there.
+  std::filesystem::create_directory(d.file("conv"));
+  r = run(d, "'KIT_ACTION=report 0' 'KIT_TEXT=a note'", "s t 0 '' '' " + d.file("conv"));
+  EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "my own notes");
+  EXPECT_EQ(readFile(d.file("conv/" + std::string(kVdMsgFileName))), "0\na note");
+  // Past the file-size limit the target fails after the note was written.
+  std::filesystem::remove(d.file(kVdMsgFileName));
+  writeFile(d.file("big"), std::string(4000, 'x'));
+  r = run(d, "'KIT_ACTION=report 0' 'KIT_TEXT=a lost note' sh -c 'ulimit -f 1; exec \"$0\" \"$@\"'", "big t2");
+  EXPECT_EQ(r.status, VD_ERR_WRITE) << r.err;
+  EXPECT_NE(r.err.find("a lost note"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(d.file(kVdMsgFileName)));
+  EXPECT_FALSE(std::filesystem::exists(d.file("t2")));
+}
+
 TEST(Skeleton, ErrorLockFile) {
   ScratchDir d;
   writeFile(d.file("s"), "x");

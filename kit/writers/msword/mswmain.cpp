@@ -612,9 +612,12 @@ int ReadInput() {
     std::string path = D.OutDir + D.FinalStyName;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     FILE* sty = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    const int err = errno;
     if (!sty && fd >= 0) close(fd);
     if (Display && sty) printf("Style sheet %s written.\n", path.c_str());
     if (!sty) {
+      // The style sheet is named with the reason, not the target.
+      VdNoteFileOfError(path.c_str(), err);
       ReportError(VD_ERR_OPEN_DST);
     } else {
       FILE* doc = OutFile;

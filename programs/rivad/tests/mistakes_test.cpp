@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kvsafefile.h"
+#include "masharchive.h"
 #include "programrun.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,9 @@ protected:
     made(kBin + "/sheetimp -z -X" + kBin + "/sheets.strfl -a book.ks -s sheet.slk");
     for (const char* name : {"old.kw", "old.xml", "old.rtf", "old.html", "old.txt", "old.ks", "old.csv"}) old(name);
     std::ofstream(files + "/empty.dump").flush();
+    // A revision-2.1 document whose upgrade has a message for the log.
+    std::ofstream(files + "/note.mash") << archive({{"doc.info", "SETUP_LANDSCAPE:0\n"},
+                                                    {"1.mm", mainText("", "NM RN1\n", "WP\nCO\nEF\nTXa\nIN IN1\n")}});
     fs::create_directory(files + "/folder");
   }
 };
@@ -263,6 +267,57 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   for (const char* target : {"-s", "-d", "-l", "-3", "-x5", "-x4", "-x3", "-r2", "-A", "-V"})
     table.push_back({limit + B + "sheetexp " + strfl + " -a book.ks " + target + "old.ks", {"old.ks", "File too large"}});
   table.push_back({B + "sheetexp " + strfl + " -a book.ks -x5full/old.ks", {"full/old.ks", "No space left on device"}});
+  // Every file a program writes, by the option or the place that names it ({out}):
+  // its main output and its second ones (a print file, an error file, a log, a
+  // graph file). Each takes the same mistakes: a file of the superuser's in the
+  // user's folder, the user's own read-only file, the input it reads, another
+  // file the same run writes, the file-size limit over an old file and a full disk.
+  // A second output that the run writes after its main one (sheetexp's error file,
+  // the sheet import's graph and side files, which may be empty) has no full-disk
+  // row: its failure is said, but the main output is already in place.
+  const struct Output {
+    std::string command;  // {out} the file
+    std::string input;    // the file it reads, "" where writing it back is the job
+    std::string other = "";  // another output of the same run
+    bool small = false;   // too small for the file-size limit to stop
+    bool last = false;    // written after the run's main output
+  } outputs[] = {
+      {words + "-v big.kw -A {out}", "big.kw"},
+      {words + "-v big.kw -q {out}", "big.kw"},
+      {words + "-v big.kw -P -file {out}", "big.kw"},
+      {"KVHOME=" + suite + " " + B + "kvhost call -m libwords -v big.kw -save {out} WP_GET_DOC_ATTRS@", ""},
+      {call + "-save {out} SS_GET_PAGE_SETUP@", ""},
+      {gfx + "-o png noise.ppm {out}", "noise.ppm"},
+      {gfx + "-o eps pic.kg {out}", "pic.kg"},
+      {gfx + "-o gif noise.ppm {out}", "noise.ppm"},
+      {gfx + "-o kg noise.ppm {out}", "noise.ppm"},
+      {B + "sheetexp " + strfl + " -a book.ks -V{out}", "book.ks"},
+      // The error file of a run that fails (the dump is empty): its status is the
+      // code's when the error file cannot be made.
+      {B + "sheetexp " + strfl + " -a empty.dump -Vold.csv -E{out}", "empty.dump", "old.csv", true},
+      {B + "sheetimp -z " + strfl + " -a {out} -s sheet.slk", "sheet.slk"},
+      {B + "sheetimp -z " + strfl + " -a new.ks -x book.xls -G{out}", "book.xls", "new.ks", true, true},
+      {B + "sheetimp -z " + strfl + " -a new.ks -x book.xls -E{out}", "book.xls", "new.ks", true, true},
+      {B + "docrevup note.mash new.kw -f{out}", "note.mash", "new.kw", true},
+      {B + "docrevup note.mash {out}", "note.mash"},
+      {B + "docxml big.kw {out}", "big.kw"},
+      {B + "plaindoc -o big.kw {out}", "big.kw"},
+      {B + "towp6 doc.vif {out}", "doc.vif", "", true},
+      {B + "toww6 doc.vif {out}", "doc.vif"},
+  };
+  for (const Output& o : outputs) {
+    const auto with = [&](const std::string& out) {
+      std::string c = o.command;
+      c.replace(c.find("{out}"), 5, out);
+      return c;
+    };
+    table.push_back({with("root.out"), {"root.out", "Permission denied"}});
+    table.push_back({with("ro.out"), {"ro.out", "Permission denied"}});
+    if (!o.input.empty()) table.push_back({with(o.input), {o.input}});
+    if (!o.other.empty()) table.push_back({with(o.other), {o.other}});
+    if (!o.small) table.push_back({limit + with("old.txt"), {"old.txt", "File too large"}});
+    if (!o.last) table.push_back({with("full/old.txt"), {"full/old.txt", "No space left on device"}});
+  }
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
   fs::rename(files, pristine);
@@ -295,6 +350,14 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       lchown(files.c_str(), nobody->pw_uid, nobody->pw_gid);
     }
     chmod((files + "/noread.xls").c_str(), 0);
+    // A file of the superuser's in the user's folder, and the user's read-only one.
+    old("root.out");
+    old("ro.out");
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      lchown((files + "/ro.out").c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
+    chmod((files + "/ro.out").c_str(), 0444);
   };
   fresh();
   const std::map<std::string, std::string> before = contents();
