@@ -377,10 +377,15 @@ int xls_BOOLERR(const unsigned char* body, int length, XlsFilterState* st) {
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
   std::string line;
   XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
-  line += address(column, row, st) + ": ";
-  if (isError) {
-    line += value == 0x2A ? "NA" : "ERROR";
+  line += address(column, row, st);
+  if (isError && value != 0x2A) {
+    // An error constant of its kind is a formula that gives it: a constant error of
+    // the dump is one for every kind.
+    line += std::string("; ") + resultErrorState(value) + "  =" + XlsErrorConstant(value);
+  } else if (isError) {
+    line += ": NA";
   } else {
+    line += ": ";
     markBoolean(&line, "B0");
     line += std::to_string(value);
   }
@@ -475,7 +480,7 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
         break;
       case ERROR:
         XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
-        line += cell + ": " + (code == 0x2A ? "NA()" : "ERROR()");
+        line += cell + ": " + XlsErrorConstant(code);
         break;
       case NONE: break;
     }
@@ -510,7 +515,7 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
       break;
     case ERROR:
       line += resultErrorState(code);
-      V = code == 0x2A ? "NA()" : "ERROR()";
+      V = XlsErrorConstant(code);
       break;
     case NONE: break;
   }
@@ -526,6 +531,9 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   std::string formula;
   LotGetopd(&formula, 0);
   LotPopopds(1);
+  // A formula of one error constant keeps the error it holds, whose kind a writer may
+  // have stored only there (LibreOffice writes #N/A's token for #REF! and #NAME?).
+  if (kind == ERROR && tokens == 2 && body[22] == 0x1C) formula = XlsErrorConstant(code);
   if (!st->sharedFormula) line += "=";
   line += P && A ? V : formula;
   Aprintline(st->out, line);

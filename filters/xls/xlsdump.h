@@ -57,7 +57,7 @@ struct XlsSameMeaningRow {
   const char* excel;  // Excel's name of the row
   bool counted;       // a call of several counts whose row the table marks fixed
 };
-constexpr int XLS_SAME_MEANING = 27;
+constexpr int XLS_SAME_MEANING = 28;
 extern const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING];
 // The row of Excel's name (any case) called with count arguments: of a name in two
 // rows, the counted one for more than one argument; null when none.

@@ -337,6 +337,9 @@ static int callOne(const char* name, int n) {
   return -1;
 }
 
+// Excel's ISBLANK is false of a formula giving the empty text; the suite's is true.
+int Xls_ISBLANK(int n, XlsFilterState*) { return callOne("XLISBLANK", n); }
+
 // Excel's ISERROR counts #N/A as an error; the suite's keeps it apart.
 int Xls_ISERROR(int n, XlsFilterState*) { return callOne("XLISERROR", n); }
 
@@ -472,7 +475,8 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
                   {25, Xls_INT},            {197, Xls_TRUNC},     {36, Xls_AND},           {1, Xls_IF},
                   {3, Xls_ISERROR},         {39, Xls_MOD},        {26, Xls_SIGN},          {336, Xls_CONCATENATE},
                   {65, Xls_DATE},           {190, Xls_ISNONTEXT},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
-                  {32, Xls_TextArg},        {115, Xls_LEFTRIGHT}, {116, Xls_LEFTRIGHT},  {114, Xls_PROPER}, {66, Xls_TIME}, {148, Xls_INDIRECT}, {58, Xls_NPER},      {2, Xls_ISNA}};
+                  {32, Xls_TextArg},        {115, Xls_LEFTRIGHT}, {116, Xls_LEFTRIGHT},  {114, Xls_PROPER}, {66, Xls_TIME}, {148, Xls_INDIRECT}, {58, Xls_NPER},      {2, Xls_ISNA},
+                  {129, Xls_ISBLANK}};
   // The positions Excel counts from 1 first; a translator of its own (MID's) then
   // takes the row over.
   static const XlsArgTranslator lowered[] = {nullptr, Xls_DiffArg1, Xls_DiffArg2, Xls_DiffArg3Only};
@@ -491,6 +495,20 @@ bool takesLists(int number) {
   static const int rows[] = {0,   4,   5,   6,   7,   12,  36,  37,  46,  169, 183, 193, 194, 227, 269,
                              318, 319, 320, 321, 322, 323, 330, 361, 362, 363, 364, 365, 366, 367};
   return std::binary_search(std::begin(rows), std::end(rows), number);
+}
+
+// Whether one of the top count operands is a quoted text that does not read as a
+// number.
+bool textThatIsNoNumber(int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string a = at(i);
+    if (a.size() < 2 || a.front() != '"' || a.back() != '"') continue;
+    const std::string inner = a.substr(1, a.size() - 2);
+    char* end = nullptr;
+    std::strtod(inner.c_str(), &end);
+    if (inner.empty() || *end) return true;
+  }
+  return false;
 }
 
 // The top count operands again, each union as its parts; the new count.
@@ -529,18 +547,31 @@ int PTGfunc(int number, int count, int row, int column, XlsFilterState* st) {
     nameFromStack = true;
   }
   if (count < 0 || !have(count)) return UNDERFLOW;
-  if (!nameFromStack && takesLists(number)) count = spreadUnions(count);
+  // The host decides what the cell keeps of a call the suite gives no equivalent.
+  const auto hostDecides = [&](const std::string& what) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s", what.c_str());
+    const int answer = UnsupportedFunc(text, sizeof text, column, row, st->sheet, st);
+    if (answer == 2) return 0;
+    storeAnswer(text, answer, st);
+    return 1;
+  };
+  if (!nameFromStack && takesLists(number)) {
+    count = spreadUnions(count);
+    // Excel's list functions fail on a text written out that is no number (as
+    // LibreOffice writes a name of another sheet's own, "tloc"), where the suite's
+    // pass it over; COUNT and COUNTA count it or not.
+    if (number != 0 && number != 169 && textThatIsNoNumber(count)) {
+      LotPushopd(callText(name, takeArgs(count)));
+      std::string call;
+      LotGetopd(&call, 0);
+      return hostDecides(call);
+    }
+  }
   if (f.translator) {
     const int r = f.translator(count, st);
     if (r == -1) return 0;
-    if (r == -2) {
-      char text[256];
-      std::snprintf(text, sizeof text, "%s", name.c_str());
-      const int answer = UnsupportedFunc(text, sizeof text, column, row, st->sheet, st);
-      if (answer == 2) return 0;
-      storeAnswer(text, answer, st);
-      return 1;
-    }
+    if (r == -2) return hostDecides(name);
     count = r;
     if (!have(count)) return UNDERFLOW;
   }

@@ -472,7 +472,7 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
           w.sheetFlag = true;
           break;
         case 0x1B: w.sheetFlag = false; break;
-        case 0x1C: LotPushopd("ERROR()"); break;
+        case 0x1C: LotPushopd(XlsErrorConstant(op.u8At(0))); break;
         case 0x1D: LotPushopd(op.u8At(0) ? "TRUE()" : "FALSE()"); break;
         case 0x1E: LotPushopd(std::to_string(op.le16At(0))); break;
         case 0x1F: {
@@ -614,3 +614,5 @@ std::string XlsUnionOf(const std::vector<std::string>& parts) {
   for (size_t i = 0; i < parts.size(); ++i) text += (i ? std::string(1, kUnionNext) : "") + parts[i];
   return text + kUnionClose;
 }
+
+std::string XlsErrorConstant(int code) { return code == 0x2A ? "NA()" : "XLERR(" + std::to_string(code) + ")"; }

@@ -346,6 +346,9 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
 // parts, for any other operand.
 bool XlsUnionParts(const std::string& operand, std::vector<std::string>* parts);
 std::string XlsUnionOf(const std::vector<std::string>& parts);
+// The formula of an error constant by its workbook code: NA() for #N/A, else the
+// hidden XLERR of the code, which keeps the kind that ERROR() would fold into one.
+std::string XlsErrorConstant(int code);
 
 // Function calls: one call of the function number with its argument count leaves
 // its text on the operand stack; 0 translated, 1 unsupported, 14 operand underflow.

@@ -40,7 +40,8 @@ const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING] = {
     {"XLINDIRECT", 148, "INDIRECT", false}, {"XLPV", 56, "PV", false},      {"XLFV", 57, "FV", false},
     {"XLNPER", 58, "NPER", false},       {"XLPMT", 59, "PMT", false},        {"XLSIGN", 26, "SIGN", false},
     {"XLTRUNC", 197, "TRUNC", true},     {"XLCOUNT", 0, "COUNT", false},     {"XLCOUNTA", 169, "COUNTA", false},
-    {"ISSTRING", 127, "ISTEXT", false},   {"LENGTH", 32, "LEN", false},       {"REPEAT", 30, "REPT", false}};
+    {"ISSTRING", 127, "ISTEXT", false},   {"LENGTH", 32, "LEN", false},       {"REPEAT", 30, "REPT", false},
+    {"XLISBLANK", 129, "ISBLANK", false}};
 
 const XlsSameMeaningRow* XlsSameMeaningOfExcel(const char* excel, int count) {
   const XlsSameMeaningRow* found = nullptr;

@@ -221,6 +221,8 @@ const CallForm kLotus[] = {
      }},
     {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLAND", a, "#AND#"); }},
     {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLOR", a, "#OR#"); }},
+    // A worksheet has one error: an error constant of any kind is it.
+    {"XLERR", 1, 1, [](const std::vector<std::string>&) { return std::string("ERROR()"); }},
     {"XLSIGN", 1, 1,
      [](const std::vector<std::string>& a) {
        return "IF(" + paren(a[0]) + ">0,1,IF(" + paren(a[0]) + "<0,-1,0))";

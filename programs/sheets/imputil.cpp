@@ -1137,6 +1137,16 @@ const char* ErrorValueOfState(const char* state) {
              : nullptr;
 }
 
+int ErrorCodeOfValue(const char* value) {
+  static const struct {
+    const char* value;
+    int code;
+  } codes[] = {{"#NULL!", 0}, {"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23}, {"#NAME?", 29}, {"#NUM!", 36}, {"#N/A", 42}};
+  for (const auto& e : codes)
+    if (!std::strncmp(value, e.value, std::strlen(e.value))) return e.code;
+  return -1;
+}
+
 const char* StateOfErrorValue(const char* value) {
   for (const auto& e : kErrorStates)
     if (!std::strncmp(value, e.value, std::strlen(e.value))) return e.state;

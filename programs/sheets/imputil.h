@@ -277,3 +277,6 @@ const char* ErrorValueOfState(const char* state);
 // The state of an error value that begins with "#": "ERROR" for one without a state
 // of its own.
 const char* StateOfErrorValue(const char* value);
+// A workbook's error code of its error value ("#REF!" 23; #NULL! 0, #DIV/0! 7,
+// #VALUE! 15, #NAME? 29, #NUM! 36, #N/A 42); -1 for any other text.
+int ErrorCodeOfValue(const char* value);

@@ -514,7 +514,10 @@ int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
   Chorder(call, name);
   for (const char* u : kUnsupported)
     if (named(name, u)) *unsupported = 1;
-  if (!XlsImportComputes(name) && !named(name, "TERM") && !named(name, "CTERM")) *unsupported = 1;
+  // TERM and CTERM are the suite's, reordered above; XLERR is the reader's own form
+  // of an error constant.
+  if (!XlsImportComputes(name) && !named(name, "TERM") && !named(name, "CTERM") && !named(name, "XLERR"))
+    *unsupported = 1;
   *out += name;
   return CODE_CALL;
 }

@@ -448,12 +448,13 @@ ReadAgain cellrec(const char* p) {
     }
   }
   if (f.haveValue && *f.value == '#' && !f.haveFormula && !f.useShared) {
-    // An error constant is a formula that gives it: the dump's value alone would
-    // load as no error at all.
-    static const char kNa[] = "NA()", kError[] = "ERROR()";
-    const bool na = !std::strncmp(f.value, "#N/A", 4);
-    cell.formula = na ? kNa : kError;
-    cell.formulaLength = na ? sizeof kNa - 1 : sizeof kError - 1;
+    // An error constant is a formula that gives it, of its kind, as the Excel import
+    // writes one: the dump's value alone would load as no error at all.
+    const int code = ErrorCodeOfValue(f.value);
+    static char constant[16];
+    std::snprintf(constant, sizeof constant, code == 42 ? "NA()" : "XLERR(%d)", code < 0 ? 36 : code);
+    cell.formula = constant;
+    cell.formulaLength = std::strlen(constant);
   }
   if (f.useShared && stored(st.srcRow, st.srcCol)) {
     static ImpCell source;

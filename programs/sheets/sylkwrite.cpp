@@ -370,6 +370,12 @@ void raiseArg(uint16_t call, int k) {
   else getnodeP(holder).right = plus;
 }
 
+bool isHiddenName(const char* name) {
+  for (const char* hidden : hidden_func_names)
+    if (std::strcmp(hidden, name) == 0) return true;
+  return false;
+}
+
 void outfunc(uint16_t call, int16_t* error) {
   const char* name = getnodeP(call).text;
   const int renamed = indexOf(Anames, 25, name);
@@ -380,6 +386,9 @@ void outfunc(uint16_t call, int16_t* error) {
     raiseArg(call, p->position);
     return emit(p->excel, error);
   }
+  // A hidden function left without an Excel name (the import's error constant of a
+  // kind among them) has no form in the file.
+  if (isHiddenName(name)) *error = 1;
   std::string printed = name;
   const int fin = indexOf(Finfunc, 10, name);
   if (fin >= 0) {

@@ -5,8 +5,10 @@
 #include "xlsform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -215,6 +217,17 @@ struct Walk {
   }
 
   void function(uint16_t node, int depth) {
+    // The import's error constant of a kind is the workbook's own error token.
+    if (std::strcmp(getnodeP(node).text, "XLERR") == 0) {
+      const uint16_t paren = getnodeP(node).right;
+      const uint16_t code = paren ? getnodeP(paren).left : 0;
+      if (!code || getnodeP(code).kind != TK_OPERAND || !std::isdigit((unsigned char)getnodeP(code).text[0]))
+        return fail(XLS_FUNC_ERROR);
+      byte(0x1C);
+      byte(std::atoi(getnodeP(code).text));
+      ++current;
+      return;
+    }
     XlsFuncFound f;
     const int number = KvToXLSFunc(getnodeP(node).text, &f);
     if (f.kind != XLSF_BUILTIN && f.kind != XLSF_ADDIN) return fail(XLS_FUNC_ERROR);
@@ -399,13 +412,7 @@ int XlsErrorCode(const std::string& T, bool textRoute) {
 
 int XlsResultErrorCode(const std::string& T, bool textRoute) {
   // Every error state of the evaluator is the workbook's error of its value.
-  static const struct {
-    const char* value;
-    int code;
-  } codes[] = {{"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23}, {"#NAME?", 29}, {"#NUM!", 36}, {"#N/A", 42}};
-  if (const char* value = ErrorValueOfState(T.c_str()))
-    for (const auto& e : codes)
-      if (std::strcmp(value, e.value) == 0) return e.code;
+  if (const char* value = ErrorValueOfState(T.c_str())) return ErrorCodeOfValue(value);
   return XlsErrorCode(T, textRoute);
 }
 

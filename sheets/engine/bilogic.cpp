@@ -376,6 +376,17 @@ double bltISBLANK(BLT_ARGS) {
   return 0;
 }
 
+// A workbook's ISBLANK: an empty cell alone, where a formula giving the empty text is
+// no blank; a value that is no cell is none either.
+double bltXLISBLANK(BLT_ARGS) {
+  (void)status;
+  ctx->arg.flatten = 0;
+  double v;
+  if (getArg(ctx, &v) != ARG_ADDRESS) return 0;
+  const CellObj* c = referencedCell(ctx);
+  return !c || c->kind == SS_KIND_BLANK ? 1 : 0;
+}
+
 // ISNUMBER and ISSTRING: whether the one argument has the status.
 double isKind(SSX* ctx, int16_t* status, int wanted) {
   auto& a = ctx->arg;
@@ -1053,7 +1064,7 @@ const BltBinding kLogicBindings[] = {
     {94, bltVALUE},        {124, bltVLOOKUP},     {125, bltHLOOKUP},     {126, bltXVLOOKUP},
     {127, bltXHLOOKUP},    {128, bltLOOKUP},      {129, bltMATCH},       {130, bltCOLUMNS},
     {131, bltROWS},        {BLT_OFFSET, bltOFFSET}, {138, bltINDEX},
-    {BLT_XLISNA, bltXLISNA}, {BLT_XLISERROR, bltXLISERROR},
+    {BLT_XLISNA, bltXLISNA}, {BLT_XLISERROR, bltXLISERROR}, {BLT_XLISBLANK, bltXLISBLANK},
     {BLT_XLLT, bltXLLT},   {BLT_XLLE, bltXLLE},   {BLT_XLEQ, bltXLEQ},   {BLT_XLGE, bltXLGE},
     {BLT_XLGT, bltXLGT},   {BLT_XLNE, bltXLNE},   {BLT_XLAND, bltXLAND}, {BLT_XLOR, bltXLOR},
 };

@@ -722,6 +722,23 @@ double bltXLSIGN(BLT_ARGS) {
   return sign(v);
 }
 
+// The error of a workbook's error code (7 #DIV/0!, 15 #VALUE!, 23 #REF!, 29 #NAME?,
+// 36 #NUM!, 42 #N/A), the suite's nearest kind; #NULL! (0) and any other code give
+// the suite's ERROR's.
+double bltXLERR(BLT_ARGS) {
+  double code;
+  if (!oneNumber(ctx, status, &code)) return 0;
+  *status = ARG_EXPLAINED;
+  switch (int(code)) {
+    case 7: return sSPLDIVZERO;
+    case 15: return sSPLTYPEERR;
+    case 23: return sSPLREFERR;
+    case 29: return sSPLNAMEERR;
+    case 42: return sSPLNA;
+    default: return sSPLNUMERR;
+  }
+}
+
 // A workbook's TRUNC at the digits given (whole ones, before the point or after it):
 // towards zero, a product a few units of the last place short of a whole number
 // taken as that number, as 0.29 at 2 digits is 0.29.
@@ -777,5 +794,6 @@ const BltBinding kMathBindings[] = {
     {37, bltPi},      {38, bltRand},   {39, bltRound},      {22, bltPOWER},
     {BLT_XLDATE, bltXLDATE}, {BLT_XLMOD, bltXLMOD}, {BLT_XLINT, bltXLINT},
     {BLT_XLSIGN, bltXLSIGN}, {BLT_XLTRUNC, bltXLTRUNC}, {BLT_XLCOUNT, bltXLCOUNT}, {BLT_XLCOUNTA, bltXLCOUNTA},
+    {BLT_XLERR, bltXLERR},
 };
 const size_t kMathBindingsCount = sizeof kMathBindings / sizeof kMathBindings[0];

@@ -605,6 +605,14 @@ void VfyArgs(SSX* ctx, ParseState* ps, int f) {
       SetTokWord(ps->list[a0], kRefMode, 1);
       break;
     }
+    case BLT_XLISBLANK: {
+      // A workbook's ISBLANK of a cell reads the cell, of any other value is false.
+      int a0 = arg(0);
+      const bool range = a0 >= 0 && a0 + 1 < ps->nList && kindOf(ps->list[a0]) == ZTK_RANGE &&
+                         kindOf(ps->list[a0 + 1]) == ZTK_CLOSE;
+      if (!range && singleCell(ps, a0, ZTK_CLOSE)) SetTokWord(ps->list[a0], kRefMode, 1);
+      break;
+    }
     case BLT_ROW:
     case BLT_COLUMN:
       if (!noParens(ps->list[f]) && f + 2 >= ps->nList) fail(ps, FERR_ROW_EMPTY, 0);

@@ -372,12 +372,14 @@ BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 12, 0, 1, 0},  // 188 XLTRUNC
     {nullptr, nullptr, 12, 0, 1, 0},  // 189 XLCOUNT
     {nullptr, nullptr, 12, 0, 1, 0},  // 190 XLCOUNTA
+    {nullptr, nullptr, 12, 0, 1, 0},  // 191 XLISBLANK
+    {nullptr, nullptr, 12, 0, 1, 0},  // 192 XLERR
 };
 const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN] = {
     "XLDATE", "XLMOD", "XLINT", "XLFIND", "XLSEARCH", "XLISNA", "XLISERROR",
     "XLLT",   "XLLE",  "XLEQ",  "XLGE",   "XLGT",     "XLNE",   "XLTEXT", "XLTIME", "XLPROPER",
     "XLAND",  "XLOR",   "XLINDIRECT", "XLPV", "XLFV", "XLPMT", "XLNPER", "XLSIGN", "XLTRUNC",
-    "XLCOUNT", "XLCOUNTA"};
+    "XLCOUNT", "XLCOUNTA", "XLISBLANK", "XLERR"};
 
 const char* ZtkStrings[ZTK_STRS];
 const char* ZstlStrings[20];

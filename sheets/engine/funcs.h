@@ -10,13 +10,14 @@
 #include "ssx.h"
 
 // ---- built-in functions ------------------------------------------------------------
-constexpr int SS_BUILTINS = 191;
+constexpr int SS_BUILTINS = 193;
 constexpr int SS_NAMED_BUILTINS = 162;
 constexpr int BLT_RCALC = 162;        // the recalculation function
 constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
 // Functions with a workbook's meaning where the suite's own differ (MOD's sign, INT's
 // rounding, 1-based text positions, DATE's rolling months, ISNA and ISERROR of any
-// value, comparisons of texts without regard to case, COUNT and COUNTA over errors).
+// value, comparisons of texts without regard to case, COUNT and COUNTA over errors,
+// ISBLANK of a formula's empty text, each kind of error constant).
 // Foreign-format imports write them so that each argument is named once; they are in
 // no function list, and the writers of those formats give them back
 // under the foreign name.
@@ -38,6 +39,8 @@ enum : int {
   BLT_XLSIGN = 187, BLT_XLTRUNC = 188,
   // COUNT passing over errors and COUNTA counting them.
   BLT_XLCOUNT = 189, BLT_XLCOUNTA = 190,
+  // ISBLANK true of an empty cell alone, and the error of a workbook's error code.
+  BLT_XLISBLANK = 191, BLT_XLERR = 192,
 };
 extern const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN];
 
@@ -90,7 +93,7 @@ inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
 // an empty cell, not the number 0.
 inline bool BltIsValueTest(int n) { return n == BLT_ISNUMBER || n == BLT_ISSTRING || n == BLT_ISERROR; }
 // ISBLANK and ISNA: tests of one cell, given a range's cells one by one.
-inline bool BltIsCellTest(int n) { return n == BLT_ISBLANK || n == BLT_ISNA; }
+inline bool BltIsCellTest(int n) { return n == BLT_ISBLANK || n == BLT_ISNA || n == BLT_XLISBLANK; }
 // The built-ins of single values that take a range or an array element by element
 // in the arguments of a function that takes arrays, one call per element: the
 // financial, mathematics, date and text functions, the tests of a value or a cell,

@@ -351,7 +351,7 @@ TEST(XlsCells, CellLines) {
             "(D4|P10,|) A!B3: 1521\n"
             "(D4|P10,|) A!B3: 1461\n"
             "(B0|P10,|) A!A1: 1\n"
-            "('|P10,|) A!B1: ERROR\n"
+            "('|P10,|) A!B1; ERR#DIV/0  =XLERR(7)\n"
             "('|P10,|) A!C1: NA\n"
             "(Gf|P10,|) A!C4: 1\n"
             "(Gf|P10,|) A!D4: 2\n"
@@ -496,7 +496,9 @@ TEST(XlsFormula, TokenWalker) {
       {{0x17, 2, 0, 'h', 'i'}, "\"hi\"", 0},
       {{0x1F, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0x15}, "(1.5)", 0},
       {{0x1D, 0}, "FALSE()", 0},
-      {{0x1C, 7}, "ERROR()", 0},
+      // An error constant keeps its kind; #N/A is NA().
+      {{0x1C, 7}, "XLERR(7)", 0},
+      {{0x1C, 0x2A}, "NA()", 0},
       {{0x03}, "", 14},
       {{0x24, 0, 0}, "", 1},  // cut off inside its operand
   };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calcvalue.h"
 #include "nettesting.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Cell {
 
 // The cells of the dump's first sheet by their A1 names: "A!C1; 5  +A1" (a formula),
 // "A!C1. 5  12" (a copy of another's formula), "A!C1: 5" (a constant, its text
-// unquoted).
+// unquoted, an error or N/A the number the spreadsheet keeps for it).
 std::map<std::string, Cell> firstSheet(const std::string& dump) {
   std::vector<std::string> lines;
   for (size_t at = 0; at < dump.size();) {
@@ -54,9 +55,11 @@ std::map<std::string, Cell> firstSheet(const std::string& dump) {
     Cell cell;
     cell.formula = line[mark] != ':';
     if (!cell.formula) {
+      // An error or N/A constant is the number the spreadsheet keeps for it.
       char* end = nullptr;
-      std::strtod(rest.c_str(), &end);
-      cell.value = !rest.empty() && *end == 0 ? rest : "\"" + rest + "\"";
+      const double v = std::strtod(rest.c_str(), &end);
+      const bool number = !rest.empty() && *end == 0;
+      cell.value = number && v == sSPLERROR ? "ERROR" : number && v == sSPLNA ? "NA" : number ? rest : "\"" + rest + "\"";
     } else if (!rest.empty() && rest[0] == '"') {
       size_t close = 1;
       while (close < rest.size() && rest[close] != '"') close += rest[close] == '\\' ? 2 : 1;
@@ -84,12 +87,14 @@ const struct Writer {
 } kWriters[] = {{"-s", "out.slk", "-s"}, {"-d", "out.dif", "-d"}, {"-l", "out.wk1", "-l"}, {"-3", "out.wk3", "-3"},
                 {"-x5", "out.xls", "-x"}, {"-x4", "out.xls", "-x"}, {"-x3", "out.xls", "-x"}};
 
-// What a target cannot hold and no other form gives: DIF has no formulas and one
-// error for every kind (an error a formula waits on, PENDING, is its error), and
-// writes an empty text as it writes a blank cell.
+// What a target cannot hold and no other form gives: DIF and the Lotus worksheets
+// have one error for every kind but N/A (an error a formula waits on, PENDING, is
+// that error), and DIF writes an empty text as it writes a blank cell.
 bool heldApart(const Writer& w, const std::string& before, const std::string& after) {
   const auto error = [](const std::string& v) { return v.rfind("ERR", 0) == 0 || v == "PENDING"; };
-  return std::string(w.option) == "-d" && ((error(before) && error(after)) || (before == "\"\"" && after == "(none)"));
+  const std::string option = w.option;
+  if ((option == "-d" || option == "-l" || option == "-3") && error(before) && error(after)) return true;
+  return option == "-d" && before == "\"\"" && after == "(none)";
 }
 
 // The workbooks made by LibreOffice: formulas7 (the everyday formulas), multi9

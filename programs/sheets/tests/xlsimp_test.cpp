@@ -147,6 +147,28 @@ TEST(ExcelPeers, FunctionsTheSpreadsheetLacksKeepTheirValues) {
   }
 }
 
+// Excel's ISBLANK of a formula giving the empty text, error constants of each kind
+// and a sum of another sheet's own name (LibreOffice writes it as the text "tloc"),
+// recalculated: blank.xls, err9.xls and multi9.xls hold what Excel and LibreOffice
+// give.
+TEST(ExcelPeers, IsBlankOfAnEmptyTextAndErrorKindsRecalculateToExcelsValues) {
+  TempDir dir;
+  Imported blank;
+  importInto("-x", std::string(KV_SHEETS_DATA) + "/blank.xls", dir / "blank.ks", &blank);
+  EXPECT_EQ(blank.sheet.num("C1"), 0);  // ISBLANK(A1), A1 ="", is FALSE
+  EXPECT_EQ(blank.sheet.num("C2"), 1);  // ISBLANK(A2) of an empty cell
+  EXPECT_EQ(blank.sheet.text("C4"), "text");
+  Imported errors;
+  importInto("-x", std::string(KV_SHEETS_DATA) + "/err9.xls", dir / "err9.ks", &errors);
+  // The states of #REF! and #NAME? (the kinds ERR#REF and ERR#NAME), beside 1/0 and NA().
+  const std::pair<const char*, int> kinds[] = {{"A1", 108}, {"A2", 105}, {"A5", 112}, {"A6", 109}};
+  for (const auto& [a1, state] : kinds) EXPECT_EQ(errors.sheet.kind(a1), state) << a1;
+  Imported sheets;
+  importInto("-x", std::string(KV_SHEETS_DATA) + "/multi9.xls", dir / "multi9.ks", &sheets);
+  EXPECT_EQ(sheets.sheet.kind("C8"), 109);  // SUM(TLoc): #NAME?, named
+  EXPECT_NE(sheets.run.err.find("A:C8 Last known value inserted"), std::string::npos) << sheets.run.err;
+}
+
 // A workbook embedded in a Word document: the cells of its sheet, and each missing
 // part of the way to it ends the import with its message.
 TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {
