@@ -400,8 +400,11 @@ void ProcessText() {
       }
       continue;
     }
+    // The stream's last byte comes with Done set, and is text like any other;
+    // once Done is set a read gives no byte.
+    const bool ended = Done;
     int c = GetIn();
-    if (Done) return;
+    if (ended || (Done && c == 26)) return;
     if (c == 0 || c == 13) {
       IRead--;
       return;
@@ -689,14 +692,19 @@ int ReadInput() {
   ResourcesKnownAt(Itell());
   while (!Done && !ErrType) {
     int c = GetIn();
-    if (Done) break;
+    // The last byte comes with Done set: a text byte is read again as text,
+    // a record's zero or a paragraph end there holds nothing more.
+    if (Done && (c == 0 || c == 13 || c == 26)) break;
     if (c == 0)
       ProcessControl();
     else if (c == 13) {
       EndPara();
       ResourcesKnownAt(Itell());
     } else {
-      IRead--;
+      // The last byte, on which the position stays, is read again below,
+      // where it comes with Done once more.
+      if (Done) Done = 0;
+      else IRead--;
       ProcessText();
     }
   }

@@ -12,19 +12,28 @@ TEST(StrayEnds, EveryWriterIsInTheTable) { EXPECT_EQ(kitwriters::unlistedWriters
 
 TEST(StrayEnds, EveryWriterKeepsTheWordsAfterAStrayEnd) {
   // towp5-stray-header-end.vif and toil5-stray-cell-end.vif are the first and
-  // third rows (with a paragraph end after the last word); the control stream
-  // holds no end at all.
+  // third rows, each also with a paragraph end after the last word; the control
+  // stream (stray-control.vif) holds no end at all. A stream's last byte comes
+  // with the end of the input: toiw lost it.
   const struct {
     const char* what;  // as the note names the group
     int code;
   } ends[] = {{"header or footer", 0xA1}, {"note", 0x91}, {"table cell", 0x8C}, {nullptr, 0}};
+  struct Row {
+    const char* what;
+    int code;
+    std::string stream;
+  };
+  std::vector<Row> rows;
+  for (const auto& e : ends)
+    for (const char* last : {"", "\r"})
+      rows.push_back({e.what, e.code, vifHead(5) + "Before " + (e.what ? vifByte(e.code, 0) : "") + " After words" + last});
   for (const Writer& w : kitwriters::textWriters()) {
-    for (const auto& e : ends) {
-      SCOPED_TRACE(std::string(w.name) + " " + (e.what ? e.what : "no stray end"));
+    for (const Row& e : rows) {
+      SCOPED_TRACE(std::string(w.name) + " " + (e.what ? e.what : "no stray end") +
+                   (e.stream.back() == '\r' ? " and a paragraph end" : ""));
       ScratchDir d;
-      std::string stream = vifHead(5) + "Before ";
-      if (e.what) stream += vifByte(e.code, 0);
-      writeFile(d.file("in.vif"), stream + " After words\r");
+      writeFile(d.file("in.vif"), e.stream);
       KitRun r = runKit(w.name, {"in.vif", "out.doc"}, d.path);
       ASSERT_TRUE(r.status == 0 || r.status == 24) << r.status << r.out << r.err;
       // The writers that ended their pass there, dropping the rest, now name it.
