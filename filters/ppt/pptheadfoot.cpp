@@ -195,10 +195,19 @@ void doHeadersFootersAtom(GE*, CvtState*, const uint32_t (&settings)[8]) {
   if (h.ignore) return;
   std::memcpy(h.settings, settings, sizeof h.settings);
   h.strings.clear();
+  h.kinds.clear();
 }
 
-void pptHeadersFootersString(const std::string& text) {
-  if (!current().ignore) current().strings.push_back(text);
+void pptHeadersFootersString(const std::string& text, uint32_t instance) {
+  HeadersFooters& h = current();
+  if (h.ignore) return;
+  // The strings are taken from the end as footer, header and date: one of a kind
+  // goes after those of the kinds before it (LibreOffice writes the footer before
+  // the date, which then took the footer's place and the footer the date's).
+  size_t at = h.strings.size();
+  while (at > 0 && h.kinds[at - 1] > instance) --at;
+  h.strings.insert(h.strings.begin() + long(at), text);
+  h.kinds.insert(h.kinds.begin() + long(at), instance);
 }
 
 void pptEndHeadersFooters(GE* ge, CvtState*) {

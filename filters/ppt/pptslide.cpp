@@ -1373,7 +1373,7 @@ int32_t ppt_lines_to_dots(GE*, int32_t size, int32_t value) {
 // --- Embedded objects, views and PowerPoint 95 ------------------------------------------
 
 void doCString(GE*, CvtState*, const std::string& text, uint32_t, uint32_t parent, uint32_t instance) {
-  if (parent == kPptHeadersFooters) return pptHeadersFootersString(text);
+  if (parent == kPptHeadersFooters) return pptHeadersFootersString(text, instance);
   if (parent != kPptExEmbed || (instance != 0 && instance != 3)) return;
   pptScratch& s = scratch();
   s.placeholderStrings.push_back(text);

@@ -147,7 +147,10 @@ struct PptHeadersFooters {
   bool ignore = false;
   int mode = 1;
   uint32_t settings[8] = {};
+  // The strings in the order of their kinds (the atoms' instances: 0 the user's
+  // date, 1 the header, 2 the footer), whatever order the file gives them in.
   std::vector<std::string> strings;
+  std::vector<uint32_t> kinds;
 };
 
 // What the conversion keeps between handlers (the scratch record and the mode
@@ -468,7 +471,7 @@ void doColorSchemeAtom(GE* ge, CvtState* st, const uint32_t (&rgb)[8], uint32_t 
 // user date, has slide number, has header, has footer, one unused).
 void pptStartHeadersFooters(GE* ge, CvtState* st, uint32_t instance);
 void doHeadersFootersAtom(GE* ge, CvtState* st, const uint32_t (&settings)[8]);
-void pptHeadersFootersString(const std::string& text);
+void pptHeadersFootersString(const std::string& text, uint32_t instance);
 void pptEndHeadersFooters(GE* ge, CvtState* st);
 void pptSetSlideHdrFtrs(GE* ge, HdrFtrPage& page, const uint32_t (&settings)[8], const std::vector<std::string>& strings);
 // Field placeholders ("*") of the text being read: slide number, date and time,

@@ -2554,7 +2554,8 @@ TEST(PptFilter, EachSlideKeepsItsOwnMaster) {
     DrawnDeck deck(name);
     ASSERT_EQ(deck.missing(slides), "") << name;
     for (size_t i = 0; i < slides; i++)
-      for (const auto& [x, y, what] : {std::tuple{9.7, 4.0, "background"}, std::tuple{5.0, 7.2, "band"}})
+      // The band is looked at below the footer line, which our slides draw on it.
+      for (const auto& [x, y, what] : {std::tuple{9.7, 4.0, "background"}, std::tuple{5.0, 7.45, "band"}})
         EXPECT_TRUE(alike(deck.ours[i].at(x, y), deck.peer[i].at(x, y), 20))
             << name << " slide " << i + 1 << " " << what << ": ours " << colourText(deck.ours[i].at(x, y))
             << ", LibreOffice's " << colourText(deck.peer[i].at(x, y));
@@ -2803,7 +2804,8 @@ int footerStrings(const Picture& p) {
 // LibreOffice's drawing of the same deck, on each of its masters (m9.fodp: eight
 // slides on a green, a red and a blue master, which show or hide the footer, the
 // number and the date), where the slides of the second and later masters showed
-// none: the shapes of their master, copied onto the slide, covered them.
+// none: the shapes of their master, copied onto the slide, covered them. The
+// line stands in from the slide's sides, where the number was cut at its edge.
 TEST(PptFilter, EverySlideShowsItsFooters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   DrawnDeck deck("m9");
@@ -2813,6 +2815,16 @@ TEST(PptFilter, EverySlideShowsItsFooters) {
   for (size_t i = 0; i < 8; i++)
     EXPECT_EQ(footerStrings(deck.ours[i]), footerStrings(deck.peer[i]))
         << "slide " << i + 1 << " (LibreOffice's slides show" << counts << ")";
+  // The footer is the line's middle string and the date its inner one, as
+  // LibreOffice places them, though LibreOffice writes the footer's string before
+  // the date's (which took the footer's place and the footer the date's).
+  ReadDoc doc(deck.kg);
+  ASSERT_EQ(doc.status, 0);
+  const HdrFtrPage* first = doc.ge.pages[0].hdrFtrPage;
+  ASSERT_TRUE(first && first->footerCount == 1);
+  EXPECT_STREQ(first->footers[0].slots[0].text, "2027-01-03");
+  EXPECT_STREQ(first->footers[0].slots[1].text, "Green master footer");
+  EXPECT_STREQ(first->footers[0].slots[2].text, "#p");
 }
 
 // A shadow lies under what casts it and belongs to it alone: shadowpic.fodp's
