@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -102,13 +103,24 @@ void KelSetSysVar(const char* name, const char* value) { sysVars()[name] = value
 
 int KelbCopyFile(const char* from, const char* to) {
   errno = 0;
-  std::ifstream in(from, std::ios::binary);
+  std::FILE* in = std::fopen(from, "rb");
   if (!in) return errno ? errno : ENOENT;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) return errno ? errno : EACCES;
-  out << in.rdbuf();
-  out.flush();
-  return out ? 0 : (errno ? errno : EIO);
+  std::FILE* out = std::fopen(to, "wb");
+  if (!out) {
+    const int err = errno ? errno : EACCES;
+    std::fclose(in);
+    return err;
+  }
+  // Every byte must reach the copy: a write cut short (a full disk, a size limit) is
+  // a failure, not a shorter copy that would later stand for the file.
+  int err = 0;
+  char buffer[65536];
+  for (size_t n; !err && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    if (std::fwrite(buffer, 1, n, out) != n) err = errno ? errno : EIO;
+  if (!err && std::ferror(in)) err = errno ? errno : EIO;
+  std::fclose(in);
+  if (std::fclose(out) != 0 && !err) err = errno ? errno : EIO;
+  return err;
 }
 
 int KelbDelete(const char* path) { return unlink(path) == 0 ? 0 : errno; }

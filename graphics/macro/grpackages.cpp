@@ -300,7 +300,7 @@ int colourByIndex(KelData args, const void*) {
 // the file it wrote to; the document commands' messages name the document already.
 bool toldFailure(GE* ge, char* error, const std::string& file = "") {
   if (!error) return false;
-  KvShowMessage((file.empty() ? std::string(error) : file + ": " + error).c_str());
+  KvShowFailure(file, error);
   gfree(ge, error);
   return true;
 }

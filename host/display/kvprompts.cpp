@@ -264,6 +264,10 @@ void KvShowMessage(const char* text) {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+void KvShowFailure(const std::string& file, const std::string& reason) {
+  KvShowMessage((file.empty() ? reason : file + ": " + reason).c_str());
+}
+
 void KvShowMessageAndWait(const char* text) {
   if (!KvDisplayOpen()) {
     SuperMessage(text);

@@ -52,6 +52,9 @@ bool KvAskForChoice(const char* title, const char* question, const std::vector<s
 // Tells the user a message: an alert with an OK button, or without a display the
 // message box (standard error).
 void KvShowMessage(const char* text);
+// Tells the user why a command on a file failed, as every editor tells a failed save
+// or print: "file: reason" in the alert (the reason alone without a file).
+void KvShowFailure(const std::string& file, const std::string& reason);
 // The same, waiting until the user closes the alert: for a task that ends once the
 // message is read, whose windows would otherwise go with nothing said.
 void KvShowMessageAndWait(const char* text);

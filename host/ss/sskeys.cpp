@@ -27,8 +27,8 @@ constexpr SSKeyBinding editor(uint32_t keysym, uint32_t mods, int32_t code) {
   return SSKeyBinding{keysym, mods, SS_KEY_EDIT, nullptr, code};
 }
 
-// One row per binding. Ctrl+S saves the document with the save command of the macro
-// entry; Ctrl+W closes it through the exit message the frame's close request sends.
+// One row per binding. Ctrl+S saves the document as File > Save does, a failure told
+// in an alert; Ctrl+W closes it through the exit message the frame's close request sends.
 // The logical key codes are this table's to give: the arrows 48 up, 49 down, 9 right,
 // 10 left (the shifted arrows 3400 left, 3401 right, 3402 up, 3403 down), Return 47
 // and Shift+Return 59, Tab 45 and Shift+Tab 46, Escape 43, the page keys 36 and 37,
@@ -40,7 +40,7 @@ constexpr SSKeyBinding editor(uint32_t keysym, uint32_t mods, int32_t code) {
 // and the text-editing keys act: Ctrl+BackSpace the word 5, Ctrl+K to the end 7,
 // Ctrl+U to the start 8, End 13, Home 14.
 constexpr SSKeyBinding kSheetKeys[] = {
-    {GDK_s, 4, SS_KEY_CALL, "KelbSSCall", 1010},
+    {GDK_s, 4, SS_KEY_CALL, "SS_SAVE$", 0},
     {GDK_w, 4, SS_KEY_TALK, nullptr, 1106},
     logical(GDK_Up, 0, 48),
     logical(GDK_Down, 0, 49),

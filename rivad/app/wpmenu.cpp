@@ -723,7 +723,7 @@ bool doItShowingFailure(WPX* wp, int code, KelData a1, KelData a2, const std::st
     return true;
   } catch (const KelMacroError& e) {
     const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
-    KvShowMessage((subject.empty() ? std::string(known) : subject + ": " + known).c_str());
+    KvShowFailure(subject, known);
     return false;
   }
 }
@@ -828,7 +828,7 @@ int saveAs(uintptr_t, const void*) {
   const bool existed = access(name.c_str(), F_OK) == 0;
   if (const int status = WpRenameDoc(wp, name.c_str(), 0)) {
     // Told in an alert, as a failed save is (a folder that is not there).
-    KvShowMessage((name + ": " + KvGetStr(status)).c_str());
+    KvShowFailure(name, KvGetStr(status));
     return 0;
   }
   if (!WpSaveShowingFailure(wp)) {

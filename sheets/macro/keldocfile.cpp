@@ -79,10 +79,6 @@ KelData SSKelRename(SSX* ctx, KelData args) {
 
 namespace {
 
-int hostWindowOfCurrent(const SSX* ctx) {
-  return ctx->curWinIndex >= 0 && ctx->curWinIndex < 4 ? ctx->hostWindows[ctx->curWinIndex] : 0;
-}
-
 KelData renameArgs(const SSX* ctx, const std::string& path) {
   KelData a = KvAddStrToArray(KvMakeArray(5), 0, path.c_str());
   a = KvAddIntToArray(a, 2, ctx->groupCode);
@@ -142,10 +138,14 @@ KelData SSKelSaveAsFromWindow(SSX* ctx, KelData) {
     }
     ssSetTaskText(ctx, &ctx->title, named.c_str());
   } catch (const KelMacroError& e) {
-    KvErrorMessage(hostWindowOfCurrent(ctx), e.code, e.path.empty() ? path.c_str() : e.path.c_str(),
-                   e.text.c_str());
+    SSTellFileFailure(e.code, e.text, e.path, path);
   }
   for (int w = 0; w < ctx->nWins; ++w) UpdateWinTitle(ctx, w, ctx->nWins == 1 ? 1 : 0);
+  return KV_NULL;
+}
+
+KelData SSKelSaveFromWindow(SSX* ctx, KelData) {
+  SSSaveFromWindow(ctx);
   return KV_NULL;
 }
 
@@ -153,10 +153,10 @@ KelData SSKelPrintFromWindow(SSX* ctx, KelData) {
   const std::string out = (ctx->doc->filePath[0] ? absolute(ctx->doc->filePath) : std::string("untitled")) + ".ps";
   PrintRequest request = ssPrintRequestFromSetup(ctx, out.c_str());
   if (const int16_t status = PrintSS(ctx, &request)) {
-    // A failure of the job itself leaves its title and text; another is the host's number.
+    // A failure of the job itself leaves its text (or its title); another is the host's
+    // number. Told as every editor tells a failed print, by the file.
     const std::string title = ctx->errorTitle ? ctx->errorTitle : "", text = ctx->errorText ? ctx->errorText : "";
-    KvErrorMessage(hostWindowOfCurrent(ctx), status == 1 ? 0 : status, (out + (title.empty() ? "" : ": " + title)).c_str(),
-                   text.c_str());
+    SSTellFileFailure(status, text.empty() ? title : text, "", out);
     return KV_NULL;
   }
   SSStatusMessage(ctx, (std::string(XLT("Printed to")) + " " + out).c_str());

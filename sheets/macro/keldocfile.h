@@ -13,6 +13,9 @@ KelData SSKelDeleteDoc(SSX* ctx);                 // 1111
 // renamed to it and saved there, the window titled by it; a failed save gives the
 // document its old name back and tells the user why.
 KelData SSKelSaveAsFromWindow(SSX* ctx, KelData);
+// The window's File > Save and Ctrl+S: the document saved to its file; a failure is
+// told in an alert naming the file.
+KelData SSKelSaveFromWindow(SSX* ctx, KelData);
 // The window's File > Print: the print job of the page set-up, its PostScript
 // written beside the document (its name with ".ps"), which the status line names;
 // a failure is told in an alert.

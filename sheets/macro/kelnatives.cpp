@@ -370,7 +370,7 @@ KelData named(KelData args) {
 }
 
 template <size_t... I>
-constexpr std::array<KelBuiltin, sizeof...(I) + 10> makeTable(std::index_sequence<I...>) {
+constexpr std::array<KelBuiltin, sizeof...(I) + 11> makeTable(std::index_sequence<I...>) {
   return {{{kNatives[I].name, &native<int(I)>}...,
            {"KelbSSCall", &entry},
            {"SS_UNDO$", &named<SSKelKeyFromWindow<82>>},
@@ -379,6 +379,7 @@ constexpr std::array<KelBuiltin, sizeof...(I) + 10> makeTable(std::index_sequenc
            {"SS_PASTE$", &named<SSKelKeyFromWindow<71>>},
            {"SS_CLEAR$", &named<SSKelKeyFromWindow<8>>},
            {"SS_PRINT$", &named<SSKelPrintFromWindow>},
+           {"SS_SAVE$", &named<SSKelSaveFromWindow>},
            {"SS_SAVE_AS$", &named<SSKelSaveAsFromWindow>},
            {"SSKelInsetObj", &named<SSKelInsetObj>},
            {"SSKelInsetObjAtDocPos", &named<SSKelInsetObjAtDocPos>}}};

@@ -403,6 +403,40 @@ TEST(EditWindow, TheStatusLineSaysWhatCtrlSSaved) {
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
+// A save that fails, by Ctrl+S or by File > Save, is told in the host's alert, which
+// names the book and why, as the other editors tell it: a book held read-only ("File
+// not writable") and one whose file cannot take the book (a limit on the size of the
+// files the task writes stands for a full disk). The book's file is left as it was.
+TEST(EditWindow, AFailedSaveIsToldInAnAlertNamingTheBook) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const std::string display = std::getenv("DISPLAY");
+  const struct {
+    const char* name;
+    const char* open;
+    const char* shell;
+  } cases[] = {{"readonly", "-r -f", ""}, {"toolarge", "-f", "ulimit -f 1; "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Task t("", numbers, "/dev/null", c.open, c.shell);
+    ASSERT_FALSE(t.window.empty());
+    const std::string before = fileText(t.book);
+    clickCell(t, 0, 0);
+    t.keys("5 Return");
+    const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_ssedit_" + c.name;
+    t.keys("ctrl+s");
+    EXPECT_TRUE(kvtesting::AnswerDialog(display, "Message", {"key Return"}, shots + "_key_alert.png"))
+        << "Ctrl+S: no alert";
+    chooseMenuItem(t, 20, 38, std::string(c.name) + "_menu");  // File > Save
+    EXPECT_TRUE(kvtesting::AnswerDialog(display, "Message", {"key Return"}, shots + "_menu_alert.png"))
+        << "File > Save: no alert";
+    EXPECT_EQ(fileText(t.book), before);
+    EXPECT_EQ(t.child.Wait(1), -1) << "the window stays";
+    t.keys("ctrl+w");
+    ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(display, "alt+w", shots + "_close.png"));
+    EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+  }
+}
+
 // = then Down inserts the full address of the cell below, a second Down replaces it,
 // '.' then Down makes a range; a drag over B1:B3 after =SUM( inserts that range; a
 // label never points.

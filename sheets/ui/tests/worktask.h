@@ -130,13 +130,15 @@ inline std::string lineAfter(const std::string& text, const std::string& label) 
   return text.substr(from, end - from);
 }
 
-// A running kvhost on the book, with its window found.
+// A running kvhost on the book, with its window found: opened with the words given
+// (-r -f for a book held read-only), after the shell's words given (a ulimit).
 struct Task {
   TempDir dir;
   std::string book = dir / "book.ks", window;
   Child child;
   Layout l;
-  Task(const std::string& settings, void (*fill)(EvalSheet&), const std::string& stderrPath = "/dev/null") {
+  Task(const std::string& settings, void (*fill)(EvalSheet&), const std::string& stderrPath = "/dev/null",
+       const std::string& open = "-f", const std::string& shell = "") {
     std::ofstream(dir / "profile.txt") << "5368 : 500 500 7000 4000\n" << settings;
     setenv("KV_STANDALONE_PROFILE", (dir / "profile.txt").c_str(), 1);
     standaloneReadProfile((dir / "profile.txt").c_str());
@@ -152,9 +154,10 @@ struct Task {
     std::ofstream(dir / "lsan.supp") << "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\n"
                                      << "leak:libgobject\nleak:libX11\nleak:libpango\nleak:libcairo\n";
     child = Fork([&] {
-      const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp") + " KVHOME=" +
+      const std::string cmd = shell + "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp") + " KVHOME=" +
                               std::string(KV_TEXTFONTS_SUITE) + " exec " + std::string(KV_BIN_DIR) +
-                              "/kvhost run " + KV_LIB_DIR + "/libsheet.so -f " + book + " >/dev/null 2>" + stderrPath;
+                              "/kvhost run " + KV_LIB_DIR + "/libsheet.so " + open + " " + book + " >/dev/null 2>" +
+                              stderrPath;
       execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
     });
     unsetenv("KV_STANDALONE_PROFILE");

@@ -18,6 +18,7 @@
 #include "kvmodules.h"
 #include "kvlinks.h"
 #include "kvmsgcat.h"
+#include "kvprompts.h"
 #include "kvtasks.h"
 #include "uisvc.h"
 #include "xlt.h"
@@ -121,6 +122,20 @@ void SSwriteTheFile(SSX* ctx, int report) {
   ctx->hasFile = 1;
   // The window says what it saved, by the name its title shows.
   if (report) SSStatusMessage(ctx, (std::string(XLT("Saved")) + " " + ctx->doc->filePath).c_str());
+}
+
+void SSTellFileFailure(int code, const std::string& text, const std::string& subject, const std::string& file) {
+  KvShowFailure(subject.empty() ? file : subject, text.empty() ? std::string(KvGetStr(code)) : text);
+}
+
+bool SSSaveFromWindow(SSX* ctx) {
+  try {
+    SSwriteTheFile(ctx, 1);
+    return true;
+  } catch (const KelMacroError& e) {
+    SSTellFileFailure(e.code, e.text, e.path, ctx->doc->filePath);
+    return false;
+  }
 }
 
 namespace {

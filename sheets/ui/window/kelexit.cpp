@@ -99,12 +99,7 @@ int SSKelExit(SSX* ctx) {
   if (ctx->doc && ctx->doc->modified && !ctx->batch && !ctx->noDisplay && KvDisplayIsOpen()) {
     switch (KvAskToSaveChanges(ctx->doc->filePath)) {
       case KV_CLOSE_SAVE:
-        try {
-          SSwriteTheFile(ctx, 1);
-        } catch (const KelMacroError& e) {
-          SSBellMsg(ctx, e.code, e.text.empty() ? nullptr : e.text.c_str(), e.path.c_str());
-          return 0;
-        }
+        if (!SSSaveFromWindow(ctx)) return 0;
         break;
       case KV_CLOSE_DISCARD: break;
       case KV_CLOSE_CANCEL: return 0;
