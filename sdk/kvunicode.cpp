@@ -172,6 +172,7 @@ unsigned char KvSymbolFaceInSuiteSet(unsigned char c) {
   if (c < 32) return c;  // a tab or a line end in the run, no character of the face
   const unsigned u = KvSymbolFaceUnicode(c);
   if (u == 0x2022) return 0xB7;
+  if (u == 0x2122) return 153;  // the trade mark sign: the set holds it at 153
   return u == c || (u >= 160 && u <= 255) ? static_cast<unsigned char>(u) : 0;
 }
 

@@ -30,7 +30,8 @@ unsigned KvSymbolFaceUnicode(unsigned char c);
 
 // The suite's 8-bit character a character of the Symbol face stands for in a text
 // face: the same character where the face draws it, the Latin-1 one it stands for,
-// the middle dot for its bullet (a list's label); 0 where the set has none. A
+// the middle dot for its bullet (a list's label), the set's own trade mark sign
+// (153) for the face's; 0 where the set has none. A
 // control character stays itself.
 unsigned char KvSymbolFaceInSuiteSet(unsigned char c);
 

@@ -75,6 +75,41 @@ GdkFont* findFallback(XFontStruct* xf, unsigned ch, unsigned code) {
 
 }  // namespace
 
+namespace {
+
+// The text in pieces: runs the font draws itself (font, bytes, count) and single
+// characters of a fallback (its font and the two bytes of the code point).
+template <typename Piece>
+void eachPiece(GdkFont* font, const char* text, int length, Piece piece) {
+  int from = 0;
+  for (int i = 0; i < length; i++) {
+    const unsigned ch = static_cast<unsigned char>(text[i]);
+    GdkFont* fallback = kvUnicodeOfSuiteChar(ch) ? kvFallbackFont(font, ch) : nullptr;
+    if (!fallback) continue;
+    if (i > from) piece(font, text + from, i - from);
+    const unsigned code = kvUnicodeOfSuiteChar(ch);
+    const char code16[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 255)};
+    piece(fallback, code16, 2);
+    from = i + 1;
+  }
+  if (length > from) piece(font, text + from, length - from);
+}
+
+}  // namespace
+
+void kvDrawSuiteText(GdkDrawable* drawable, GdkFont* font, GdkGC* gc, int x, int y, const char* text, int length) {
+  eachPiece(font, text, length, [&](GdkFont* f, const char* bytes, int n) {
+    gdk_draw_text(drawable, f, gc, x, y, bytes, n);
+    x += gdk_text_width(f, bytes, n);
+  });
+}
+
+int kvSuiteTextWidth(GdkFont* font, const char* text, int length) {
+  int width = 0;
+  eachPiece(font, text, length, [&](GdkFont* f, const char* bytes, int n) { width += gdk_text_width(f, bytes, n); });
+  return width;
+}
+
 GdkFont* kvFallbackFont(void* font, unsigned ch) {
   const unsigned code = kvUnicodeOfSuiteChar(ch);
   XFontStruct* xf = code ? kvScreenXFont(font) : nullptr;

@@ -8,6 +8,8 @@
 
 struct FontRecord;
 typedef struct _GdkFont GdkFont;
+typedef struct _GdkDrawable GdkDrawable;
+typedef struct _GdkGC GdkGC;
 
 // Loads a font by X name; null when it does not load. Without a display (Dpy null)
 // nothing is asked of the toolkit and the result is null.
@@ -17,17 +19,22 @@ GdkFont* KVLoadQueryFontTrapped(Display* display, const char* name);
 void KVFreeFont(Display* display, void* font);
 XFontStruct* kvScreenXFont(void* font);
 // The Unicode code point of a character of the suite's 8-bit set that the 8-bit
-// screen fonts hold no glyph for: the euro sign at 128 and the em dash at 151 (the
-// fonts' Latin-1 leaves 128 to 159 empty); 0 for any other character.
-constexpr unsigned kvUnicodeOfSuiteChar(unsigned ch) { return ch == 128 ? 0x20AC : ch == 151 ? 0x2014 : 0; }
+// screen fonts hold no glyph for: the euro sign at 128, the em dash at 151 and the
+// trade mark sign at 153 (the fonts' Latin-1 leaves 128 to 159 empty); 0 for any
+// other character.
+constexpr unsigned kvUnicodeOfSuiteChar(unsigned ch) {
+  return ch == 128 ? 0x20AC : ch == 151 ? 0x2014 : ch == 153 ? 0x2122 : 0;
+}
 // The fallback of such a character (kvUnicodeOfSuiteChar) for a screen font of the
 // 8-bit set that has no glyph for it: the same face, size and style in the Unicode
 // registry, when the server has it and it holds the code point; null otherwise, for
 // any other character and for a font that has its own glyph. Kept for the process.
 GdkFont* kvFallbackFont(void* font, unsigned ch);
-inline GdkFont* kvEuroFallbackFont(void* font) { return kvFallbackFont(font, 128); }
-// The euro sign in a fallback font, as the two bytes of its 16-bit code.
-inline constexpr char kvEuroCode16[2] = {0x20, static_cast<char>(0xAC)};
+// A text of the suite's 8-bit set in a screen font, each character the font has no
+// glyph for drawn from its fallback (kvFallbackFont) where there is one: drawn with
+// its left at x and its baseline at y, and its width in pixels.
+void kvDrawSuiteText(GdkDrawable* drawable, GdkFont* font, GdkGC* gc, int x, int y, const char* text, int length);
+int kvSuiteTextWidth(GdkFont* font, const char* text, int length);
 
 int kvfsvStartFontManager();
 int kvfsvInit();

@@ -56,23 +56,27 @@ GdkFont* screenFont(WPX* wp, int dex) {
   return sm ? static_cast<GdkFont*>(sm->font) : nullptr;
 }
 
-// Draws n characters of text in the screen font at (x, baseline y); a euro sign that
-// the font has no glyph for is drawn from its fallback in its place, the text around
-// it where its widths put it.
+// Draws n characters of text in the screen font at (x, baseline y); a character of
+// the suite's set that the font has no glyph for (the euro and trade mark signs) is
+// drawn from its fallback in its place, the text around it where its widths put it.
 void drawScreenText(WPX* wp, GdkFont* font, int dex, int x, int y, const char* text, int n) {
   DsDisplay* d = DsStateOf(wp);
-  GdkFont* euro = n > 0 && std::memchr(text, 128, size_t(n)) ? DsEuroFallbackOfDex(wp, dex) : nullptr;
-  if (!euro) {
+  if (!DsTextHasFallback(wp, text, n, dex)) {
     kvDrawString(Dpy, d->xWindow, font, d->drawGC, x, y, text, n);
     return;
   }
   int from = 0;
   for (int i = 0; i <= n; ++i) {
-    if (i < n && static_cast<unsigned char>(text[i]) != 128) continue;
+    const unsigned char c = i < n ? static_cast<unsigned char>(text[i]) : 0;
+    GdkFont* fallback = i < n && kvUnicodeOfSuiteChar(c) ? DsFallbackOfDex(wp, dex, c) : nullptr;
+    if (i < n && !fallback) continue;
     if (i > from)
       kvDrawString(Dpy, d->xWindow, font, d->drawGC, x + DsWidthOfString(wp, text, from, dex), y, text + from, i - from);
-    if (i < n)
-      kvDrawString(Dpy, d->xWindow, euro, d->drawGC, x + DsWidthOfString(wp, text, i, dex), y, kvEuroCode16, 2);
+    if (fallback) {
+      const unsigned code = kvUnicodeOfSuiteChar(c);
+      const char code16[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 255)};
+      kvDrawString(Dpy, d->xWindow, fallback, d->drawGC, x + DsWidthOfString(wp, text, i, dex), y, code16, 2);
+    }
     from = i + 1;
   }
 }
@@ -415,7 +419,7 @@ void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob) {
       // The runs in one request: each item's delta moves the pen from the end of the
       // run before it to its own place.
       const DsSubRun* runs = DsGobRuns(e);
-      if (std::memchr(gob->text, 128, size_t(n)) && DsEuroFallbackOfDex(wp, gob->attrDex)) {
+      if (DsTextHasFallback(wp, gob->text, n, gob->attrDex)) {
         for (int r = 0; r < e->numRuns; ++r)
           if (runs[r].length > 0)
             drawScreenText(wp, font, gob->attrDex, textX + runs[r].x, baselineY, gob->text + runs[r].first,

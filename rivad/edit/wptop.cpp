@@ -60,8 +60,10 @@ struct InsideTyping {
   ~InsideTyping() { wp->typingStepOpen = open && wp->undoDepth > 0; }
 };
 
+// The characters typing may insert: the controls are left out, but not the euro sign
+// (128) and the trade mark sign (153) of the suite's set, which a key may type.
 bool keptChar(unsigned char c) {
-  return (c >= 32 && c <= 126) || c == 9 || c == 10 || c == 128 || c >= 160;
+  return (c >= 32 && c <= 126) || c == 9 || c == 10 || c == 128 || c == 153 || c >= 160;
 }
 
 // The innermost field whose method holds bead b, 0 when none.

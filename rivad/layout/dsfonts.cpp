@@ -873,19 +873,29 @@ int DsWidthOfString(WPX* wp, const char* text, int length, int dex) {
   if (!xf) return 0;
   int w = 0;
   for (int i = 0; i < length; ++i) w += WCharWid(static_cast<unsigned char>(text[i]), xf, nullptr);
-  // A euro sign the font has no glyph for is drawn from its fallback, as wide as there.
-  if (length > 0 && std::memchr(text, 128, size_t(length)))
-    if (GdkFont* euro = DsEuroFallbackOfDex(wp, dex)) {
-      const int wide = gdk_text_width(euro, kvEuroCode16, 2), own = WCharWid(128, xf, nullptr);
-      for (int i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(text[i]) == 128) w += wide - own;
+  // A character the font has no glyph for is drawn from its fallback, as wide as there.
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (GdkFont* fallback = kvUnicodeOfSuiteChar(c) ? DsFallbackOfDex(wp, dex, c) : nullptr) {
+      const unsigned code = kvUnicodeOfSuiteChar(c);
+      const char code16[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 255)};
+      w += gdk_text_width(fallback, code16, 2) - WCharWid(c, xf, nullptr);
     }
+  }
   return w;
 }
 
-GdkFont* DsEuroFallbackOfDex(WPX* wp, int dex) {
+GdkFont* DsFallbackOfDex(WPX* wp, int dex, unsigned char ch) {
   auto* sm = static_cast<ScreenMetrics*>(DsGetFontFromAttrDex(wp, dex));
-  return sm && sm->font ? kvEuroFallbackFont(sm->font) : nullptr;
+  return sm && sm->font ? kvFallbackFont(sm->font, ch) : nullptr;
+}
+
+bool DsTextHasFallback(WPX* wp, const char* text, int length, int dex) {
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (kvUnicodeOfSuiteChar(c) && DsFallbackOfDex(wp, dex, c)) return true;
+  }
+  return false;
 }
 
 int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead) {

@@ -136,9 +136,12 @@ int DsFontHeight(WPX* wp, int dex, int* ascent);
 int DsBeadFontHeight(WPX* wp, int bead, int* ascent);
 void DsFontLRBearings(WPX* wp, int dex, int* left, int* right);
 int DsWidthOfString(WPX* wp, const char* text, int length, int dex);
-// The font the euro sign (128) of the index's text is drawn in when its screen font
-// has no glyph for it (kvEuroFallbackFont); null when its own serves or none does.
-GdkFont* DsEuroFallbackOfDex(WPX* wp, int dex);
+// The font a character of the suite's set (the euro sign 128, the trade mark sign
+// 153) of the index's text is drawn in when its screen font has no glyph for it
+// (kvFallbackFont); null when its own serves or none does.
+GdkFont* DsFallbackOfDex(WPX* wp, int dex, unsigned char ch);
+// Whether any character of the text is drawn from such a fallback.
+bool DsTextHasFallback(WPX* wp, const char* text, int length, int dex);
 int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead);
 int DsBeadStrWidth(WPX* wp, const char* text, int bead);
 // The same in mils, rounded up.

@@ -1143,7 +1143,8 @@ TEST_F(GraphicsTask, DeleteAndBackSpaceDeleteTheSelectedThings) {
 
 // The text tool types each character in its form of the suite's set, as the word
 // processor and the sheet do: an accented letter as itself (saved "caf^oj"), the
-// euro sign as the character 128 ("^ia"), the em dash "--", the curly quotes plain.
+// euro sign as the character 128 ("^ia"), the trade mark sign 153 ("^jj"), the em
+// dash "--", the curly quotes plain.
 TEST_F(GraphicsTask, TheTextToolTypesTheEuroDashQuotesAndAccents) {
   setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
   Task r = start(x.display(), {"-v", path});
@@ -1155,7 +1156,7 @@ TEST_F(GraphicsTask, TheTextToolTypesTheEuroDashQuotesAndAccents) {
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 100) + " 250 click 1");
   pause(300);
   xdo(x.display(), "windowfocus --sync " + w);
-  xdo(x.display(), "type --delay 40 'cost \u20ac5 \u2014 \u201cok\u201d caf\u00e9'");
+  xdo(x.display(), "type --delay 40 'cost \u20ac5 \u2014 \u201cok\u201d caf\u00e9 \u2122'");
   pause(300);
   pickTool(x.display(), w, 0);
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 380 click 1");
@@ -1165,7 +1166,7 @@ TEST_F(GraphicsTask, TheTextToolTypesTheEuroDashQuotesAndAccents) {
   stop(r);
   std::ifstream in(path);
   const std::string saved{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_NE(saved.find(" .STR\n  \"cost ^ia5 -- ``ok'' caf^oj\"\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" .STR\n  \"cost ^ia5 -- ``ok'' caf^oj ^jj\"\n"), std::string::npos) << saved;
 }
 
 // A group dragged away leaves its old place white, also after its Group was undone

@@ -420,6 +420,8 @@ TEST(KeyBindings, TextCommandsAndTheBell) {
       {0x1002026, 0, 1, 1, 0, "...", ""},       {0x10020AC, 1, 1, 1, 0, "\x80", ""},
       {0x100263A, 0, 0, 0, 1, "", ""},          {0x1000085, 0, 0, 0, 1, "", ""},
       {GDK_EuroSign, 4, 0, 0, 1, "", ""},
+      // The trade mark and the bullet take the suite's own characters, as imported text does.
+      {GDK_trademark, 0, 1, 1, 0, "\x99", ""}, {0x1002022, 0, 1, 1, 0, "\xb7", ""},
   };
   for (const Case& c : cases) {
     KvXEvent e{};

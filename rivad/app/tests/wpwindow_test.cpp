@@ -161,8 +161,9 @@ TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
 }
 
 // A typed character beyond Latin-1 takes its form in the suite's set, as imported
-// text does: the euro sign the character 128 (written "^ia"), the em dash "--", the
-// curly quotes their plain forms; an accented letter is itself.
+// text does: the euro sign the character 128 (written "^ia"), the trade mark sign 153
+// ("^jj"), the em dash "--", the curly quotes their plain forms; an accented letter
+// is itself.
 TEST_F(WindowTest, TypedEuroDashQuotesAndAccentsTakeTheSuitesForms) {
   Dir d;
   const std::string doc = d.file("euro.kw");
@@ -170,7 +171,7 @@ TEST_F(WindowTest, TypedEuroDashQuotesAndAccentsTakeTheSuitesForms) {
   ASSERT_TRUE(task.shown());
   task.settled();
   task.x("xdotool windowfocus --sync " + task.top() +
-         " type --delay 40 'cost \u20ac5 \u2014 \u201cok\u201d caf\u00e9'");
+         " type --delay 40 'cost \u20ac5 \u2014 \u201cok\u201d caf\u00e9 \u2122'");
   task.x("xdotool key --window " + task.top() + " ctrl+s");
   std::string saved;
   for (int i = 0; i < 50 && saved.find("<end_document>") == std::string::npos; ++i) {
@@ -179,7 +180,7 @@ TEST_F(WindowTest, TypedEuroDashQuotesAndAccentsTakeTheSuitesForms) {
   }
   task.settled();
   task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_euro.png");
-  EXPECT_NE(saved.find("<text \"cost ^ia5 -- ``ok'' caf^oj\">"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<text \"cost ^ia5 -- ``ok'' caf^oj ^jj\">"), std::string::npos) << saved;
   // The WordPerfect peer reads a euro sign, the plain forms and the accent back.
   const std::string peer = peerText(d, "euro.kw");
   EXPECT_NE(peer.find("cost \xE2\x82"), std::string::npos) << peer;

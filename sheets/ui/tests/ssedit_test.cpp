@@ -356,21 +356,44 @@ TEST(EditWindow, KeysReachTheGridAfterTheTabBar) {
 }
 
 // A typed character beyond Latin-1 goes into the cell in its form of the suite's set:
-// the euro sign as the character 128, the em dash as "--", the curly quotes plain;
-// an accented letter as itself.
+// the euro sign as the character 128, the trade mark sign as 153, the em dash as
+// "--", the curly quotes plain; an accented letter as itself. The grid draws the
+// euro and trade mark signs from the Unicode face where its own font has no glyph for
+// them, not as the font's empty box: a cell of one such sign holds ink inside its
+// ink's outline.
 TEST(EditWindow, TypedEuroDashQuotesAndAccentsTakeTheSuitesForms) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Task t("", numbers);
   ASSERT_FALSE(t.window.empty());
   clickCell(t, 0, 0);
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + t.window + " type --delay 40 'cost \u20ac5 \u2014 "
-                         "\u201cok\u201d caf\u00e9'").c_str()),
+                         "\u201cok\u201d caf\u00e9 \u2122'").c_str()),
             0);
   t.keys("Return");
+  for (const char* sign : {"\u20ac", "\u2122"}) {
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + t.window + " type --delay 40 '" + sign + "'").c_str()), 0);
+    t.keys("Return");
+  }
+  const Picture p = t.shot("signs");
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row == 1 ? "euro" : "trade mark");
+    const Box b = t.l.cell(0, row);
+    int x0 = b.x + b.w, x1 = -1, y0 = b.y + b.h, y1 = -1;
+    for (int y = b.y + 1; y < b.y + b.h - 1; ++y)
+      for (int x = b.x + 1; x < b.x + b.w - 1; ++x)
+        if (p.black(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GE(x1, x0) << "the sign is drawn";
+    // A box's ink is its outline alone: nothing inside it.
+    int inside = 0;
+    for (int y = y0 + 1; y < y1; ++y)
+      for (int x = x0 + 1; x < x1; ++x) inside += p.black(x, y);
+    EXPECT_GT(inside, 0) << "an empty box";
+  }
   t.save();
   Saved s(t.book);
   ASSERT_TRUE(s.loaded);
-  EXPECT_EQ(s.entry("A1"), "cost \x80" "5 -- ``ok'' caf\xe9");
+  EXPECT_EQ(s.entry("A1"), "cost \x80" "5 -- ``ok'' caf\xe9 \x99");
+  EXPECT_EQ(s.entry("A2"), "\x80");
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }

@@ -38,6 +38,7 @@
 #include "views.h"
 #include "uisvc.h"
 #include "widefuncs.h"
+#include "xfntwrap.h"
 #include "winlayout.h"
 
 namespace {
@@ -57,7 +58,7 @@ int fontHeight(void* f) { return f ? fontOf(f)->ascent + fontOf(f)->descent : kN
 int fontAscent(void* f) { return f ? fontOf(f)->ascent : kNoFontHeight - 3; }
 int textWidthIn(void* f, const char* s, int n) {
   if (n <= 0) return 0;
-  return f ? gdk_text_width(fontOf(f), s, n) : n * kNoFontWidth;
+  return f ? kvSuiteTextWidth(fontOf(f), s, n) : n * kNoFontWidth;
 }
 
 bool inCell(const SSEditLine* e) { return e->flags & EDIT_F_INCELL; }
@@ -112,8 +113,8 @@ void drawPiece(SSX* ctx, SSEditLine* e, GdkGC* gc, int line, int from, int to) {
   const int y = line * e->lineHeight + e->textTop;
   setFg(gc, inCell(e) ? e->textColor : KvBlackPixel());
   if (e->textFont)
-    gdk_draw_text(d, fontOf(e->textFont), gc, e->originX + x, e->originY + y + baselineOffset(e), e->text + from,
-                  to - from);
+    kvDrawSuiteText(d, fontOf(e->textFont), gc, e->originX + x, e->originY + y + baselineOffset(e), e->text + from,
+                    to - from);
   const int kind = (e->flags >> 3) & 7;
   if (inCell(e) && (kind == 1 || kind == 2)) {
     const int w = textWidthIn(e->textFont, e->text + from, to - from);

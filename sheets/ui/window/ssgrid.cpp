@@ -34,6 +34,7 @@
 #include "ssrngdrag.h"
 #include "ssdragmode.h"
 #include "winlayout.h"
+#include "xfntwrap.h"
 #include "zarray.h"
 
 namespace {
@@ -250,7 +251,7 @@ Content contentOf(SSX* ctx, uint32_t id, int colChars) {
   c.font = ssGridFont(ctx, SS_GET_CELL_FONT_INFO_CP(ctx, cell));
   // A cell without its own colour shows in the window's foreground.
   c.pixel = SS_CELL_HAS_LOCAL_COLOR(ctx, cell) ? SSGetFgPixel(ctx, SS_GET_CELL_COLOR_CP(ctx, cell)) : KvBlackPixel();
-  if (c.font) c.width = gdk_text_width(c.font, c.text.data(), int(c.text.size()));
+  if (c.font) c.width = kvSuiteTextWidth(c.font, c.text.data(), int(c.text.size()));
   return c;
 }
 
@@ -300,7 +301,7 @@ void drawCellText(SSX* ctx, const Content& c, int cellX, int cellW, int y, int h
   const bool colour = c.pixel != KvBlackPixel();
   if (!inside) clipTo(ctx, gc, &clip);
   if (colour) setFg(gc, c.pixel);
-  gdk_draw_text(d, c.font, gc, x, baseline, c.text.data(), n);
+  kvDrawSuiteText(d, c.font, gc, x, baseline, c.text.data(), n);
   if (colour) setFg(gc, KvBlackPixel());
   if (!inside) clipTo(ctx, gc, nullptr);
 }
@@ -322,16 +323,16 @@ void drawWrapped(SSX* ctx, const Content& c, int x, int y, int w, int h) {
     while (*p == ' ') ++p;
     int fit = 0, lastBreak = 0;
     for (int i = 1; p[i - 1]; ++i) {
-      if (gdk_text_width(c.font, p, i) > room) break;
+      if (kvSuiteTextWidth(c.font, p, i) > room) break;
       fit = i;
       if (p[i] == ' ' || !p[i]) lastBreak = i;
     }
     const int len = p[fit] && lastBreak ? lastBreak : std::max(fit, 1);
     int lx = x + s.colGap - 1;
-    const int lw = gdk_text_width(c.font, p, len);
+    const int lw = kvSuiteTextWidth(c.font, p, len);
     if (c.align == 2) lx = x + w - s.colGap - lw;
     else if (c.align == 3) lx = x + (w - lw) / 2;
-    gdk_draw_text(d, c.font, gc, lx, top + c.font->ascent, p, len);
+    kvDrawSuiteText(d, c.font, gc, lx, top + c.font->ascent, p, len);
     p += len;
     top += lineH;
   }
