@@ -31,6 +31,7 @@ constexpr int kNoAlign = 255;
 struct DcaState {
   bool Dca = false;
   const char* cut = nullptr;  // where a file cut short ends, as the run's note names it
+  bool FieldCut = false;      // a structured field ran past the file's end
   bool textRead = false;      // a text unit held any text
   int GFID = 0, GCID = 0;
   int TempAlign = kNoAlign;
@@ -741,6 +742,8 @@ long ProcessStructure(const Span& f) {
 bool readField(long pos, bool report = true) {
   const std::vector<uint8_t> word = DosBytesAt(pos, 2);
   const long len = word.size() == 2 ? KvByteReader(word.data(), word.size()).be16() : 0;
+  // A field the file's end cuts (its length or its bytes) is a file cut short.
+  if (word.size() < 2 || (len >= 5 && pos + len > OldInSize())) R.FieldCut = true;
   if (len < 5 || pos + len > OldInSize()) {
     if (report) ReportError(VD_ERR_READ);
     return false;
@@ -755,6 +758,17 @@ bool readField(long pos, bool report = true) {
 }
 
 Span fieldSpan() { return {FieldBuf.data(), long(FieldBuf.size())}; }
+
+// The part of a field the file's end cuts that the file holds, interpreted as
+// a field of that length: a text field keeps the text before the cut.
+void readCutField(long pos) {
+  const long n = OldInSize() - pos;
+  if (n < 5 || DosByteAt(pos + 2) != 0xE8) return;  // only a text field has anything to keep
+  FieldBuf.resize(size_t(n));
+  if (!DosReadBytes(pos, n, FieldBuf.data())) return;
+  FieldBuf[0] = uint8_t(n >> 8), FieldBuf[1] = uint8_t(n);
+  ProcessStructure(fieldSpan());
+}
 
 // The master format from `pos`: fields up to the first of class E5 or type 07,
 // then the page, line and tab parameters. The position after them.
@@ -930,16 +944,25 @@ int DcaReadInput() {
   if (!DosStart(1, InitRftDca)) return ErrType;
   return DosBounded([] {
     long pos = PrimaryMasterFormat(DcaMark + 3);
-    while (pos >= 0 && pos < DcaBody && !ErrType && readField(pos)) pos += ProcessStructure(fieldSpan());
+    while (pos >= 0 && pos < DcaBody && !ErrType && readField(pos, false)) pos += ProcessStructure(fieldSpan());
+    // A file cut short keeps the text before the cut: one cut in its formats
+    // has none.
+    if (R.FieldCut && !ErrType) return ReportCutSource("inside its formats", false);
     if (pos < 0 && !ErrType) ReportError(VD_ERR_READ);
     resetForText();
     R.Ended = false;
     pos = DcaBody + u16At(DcaBody);
     while (!ErrType && !R.Ended && pos + 5 <= OldInSize()) {
-      if (!readField(pos)) break;
+      if (!readField(pos, false)) {
+        if (!R.FieldCut) ReportError(VD_ERR_READ);
+        else readCutField(pos);  // its text up to the cut
+        break;
+      }
       pos += ProcessStructure(fieldSpan());
     }
     finish();
+    // The text ends with its end field (E1 06): a file without it is cut.
+    if (!R.Ended && !ErrType) ReportCutSource(R.FieldCut ? "inside a field of its text" : "before the field that ends its text");
   });
 }
 

@@ -32,7 +32,8 @@ Read readText(const std::string& reader, const std::string& bytes) {
 const struct {
   const char *reader, *doc;
 } kReaders[] = {{"fromww", "ww2-paras.doc"}, {"fromqa", "memo.qa"},  {"fromle", "notes.le"}, {"fromdw", "memo.dw"},
-                {"fromsam", "memo.sam"},     {"frompfs", "report.pfs"}, {"fromws", "report.ws"}};
+                {"fromsam", "memo.sam"},     {"frompfs", "report.pfs"}, {"fromws", "report.ws"},
+                {"fromdca", "memo.rft"}};
 
 TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
   for (const auto& c : kReaders) {

@@ -291,7 +291,7 @@ TEST(DosReaders, BadInput) {
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
                {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {24}}, {"fromqa", "noise.bin", {8}},
-               {"fromow", "noise.bin", {0, 8, 24}}, {"fromow", "noarea.ow", {24}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {24}},
+               {"fromow", "noise.bin", {0, 8, 24}}, {"fromow", "noarea.ow", {24}}, {"fromdca", "cut.rft", {24}}, {"fromdw", "cut.dw", {24}},
                {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {24}}, {"fromsam", "odd.sam", {24}},
                {"fromsam", "noise.bin", {8}}};
   for (const Case& c : cases) {
