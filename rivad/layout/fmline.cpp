@@ -490,6 +490,23 @@ void bitmap(Ctx& c, int b) {
     KvFreeData(WpLoadPictureDataToBead(wp, b, width, height > 0 ? height : 11000, false));
     bm = WpBead<EdBitmapBead>(wp, b);
   }
+  // A cell gives the box its picture is scaled into: one sized wider than the
+  // cell's inner box (a table narrowed to its column) is narrowed to it in
+  // proportion, where it would lie over the next cells' text.
+  if (c.u->flags & FM_CELL_URECT) {
+    const int inner = c.u->width - c.u->leftInset - c.u->rightInset;
+    if (inner > 0 && bm->width > inner) {
+      const int height = std::max(1, int(int64_t(bm->height) * inner / bm->width));
+      // Its scales shrink with it, so that the whole picture is shown smaller, not
+      // cut at the cell's edge.
+      const double f = double(inner) / bm->width;
+      bm->xScale = (bm->xScale > 0 ? bm->xScale : 1) * f;
+      bm->yScale = (bm->yScale > 0 ? bm->yScale : 1) * f;
+      DsForgetPictureSizeOfBead(wp, b);
+      KvFreeData(WpLoadPictureDataToBead(wp, b, inner, height, false));
+      bm = WpBead<EdBitmapBead>(wp, b);
+    }
+  }
   FmGob* g = addGob(c, FM_BITMAP);
   g->width = bm->width;
   g->height = bm->height;

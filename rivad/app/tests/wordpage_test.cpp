@@ -459,3 +459,43 @@ TEST(WordPage, APictureWrappedOnOneSideHasTheTextBesideItOnThatSide) {
 }
 
 }  // namespace
+
+// A picture wider than its table cell (a 5 cm picture in a cell of a three-column
+// table narrowed to its column, g10_widetblpic.doc; a 6 cm picture in the narrow
+// first column of a two-column table, g18_picwidecell.doc) is narrowed to the cell
+// in proportion: it stands between the texts of the cells beside it, where it kept
+// its width and covered them (and, centred in the one-column case, stood 42 points
+// left of the margin).
+TEST(WordPage, APictureWiderThanItsCellIsNarrowedToTheCell) {
+  Work w;
+  const struct {
+    const char* doc;
+    const char* above;  // the line above the picture's row and the one below it
+    const char* below;
+    const char* before;  // the text left of the picture (its cell's left edge when none)
+    const char* after;   // the text right of it
+  } cases[] = {{"g10_widetblpic.doc", "velvet falcon.", "wp d", "Juniper", "wp c"},
+               {"g18_picwidecell.doc", "Opening of g18.", "pw under a", nullptr, "Beside"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const std::string kw = w.filtered(c.doc);
+    const std::vector<Work::Run> runs = w.runs(kw);
+    const auto find = [&](const char* text) {
+      return std::find_if(runs.begin(), runs.end(),
+                          [&](const Work::Run& r) { return r.text.find(text) != std::string::npos; });
+    };
+    const auto above = find(c.above), below = find(c.below), after = find(c.after);
+    ASSERT_NE(above, runs.end());
+    ASSERT_NE(below, runs.end());
+    ASSERT_NE(after, runs.end());
+    const Extent picture = colouredExtent(kw + ".ps", above->baseline + 4, below->baseline - 12);
+    ASSERT_GE(picture.left, 0);
+    // The left edge of its cell is that of the text under it in the next row.
+    const double left = c.before ? find(c.before)->right : below->left;
+    EXPECT_GE(picture.left, left - 6);
+    EXPECT_LE(picture.right, after->left - 2);
+    // Narrowed in proportion: 5 by 3 cm and 6 by 3 cm.
+    const double ratio = double(picture.right - picture.left + 1) / (picture.bottom - picture.top + 1);
+    EXPECT_NEAR(ratio, c.before ? 5.0 / 3 : 2.0, 0.25);
+  }
+}
