@@ -42,7 +42,7 @@ bool closesTheText(FilterGlobal* g, int32_t fc) {
   if (!W6WalkedByPieces(g)) return fc >= 0 && uint32_t(fc) + 1 == g->fib.fcMac;
   if (clx.pieceCount <= 0) return false;
   const PieceEntry& last = clx.pieces[static_cast<size_t>(clx.pieceCount) - 1];
-  return fc >= last.fc && fc + (last.isUnicode ? 2 : 1) == last.fcLim;
+  return fc >= last.fc && int64_t(fc) + (last.isUnicode ? 2 : 1) == last.fcLim;
 }
 
 }  // namespace
