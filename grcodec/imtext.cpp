@@ -282,8 +282,9 @@ int imWriteText(GE* ge, CvtState* st, const ImageData* im, const ImHotspot& hots
     *length = int(st->outPos - st->outStart);
     st->outStart = nullptr;
   } else {
-    cvtCloseFile(ge, st);
+    FILE* f = st->file;
     st->file = nullptr;
+    return f ? cvtEndOutput(f) : 0;
   }
   return 0;
 }

@@ -108,9 +108,6 @@ int gfxExitStatus(int status);
 // Input.
 // The rest of an open file; false on a read error.
 bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes);
-// Ends a writer's output: standard output is flushed, a file closed. 0, or 1 with
-// errno the reason of a write that failed (a full disk, the file-size limit).
-int gfxEndOutput(FILE* f);
 // The whole input file (cvtGetFP's names); false when it cannot be opened.
 bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes);
 int readInput(GfxRun* run);

@@ -625,15 +625,6 @@ int writeByFormat(GfxRun* run) {
   }
 }
 
-int gfxEndOutput(FILE* f) {
-  const bool flushed = std::fflush(f) == 0;
-  const int err = flushed ? EIO : errno;
-  const bool ok = flushed && !std::ferror(f);
-  if (f != stdout && std::fclose(f) != 0 && ok) return 1;
-  if (!ok) errno = err;
-  return ok ? 0 : 1;
-}
-
 int ag11Write(GE* ge, GfxState* out) {
   uint8_t* buffer = nullptr;
   int length = 0;
@@ -649,7 +640,7 @@ int ag11Write(GE* ge, GfxState* out) {
   std::fputs("22787917558746413705 0000    5 12345678901234567890    1 00000000000000000000\n", f);
   std::fprintf(f, "%8d %50s %10d\n", length, "1.gc", 0);
   std::fwrite(buffer, 1, size_t(length), f);
-  const int ended = gfxEndOutput(f);
+  const int ended = cvtEndOutput(f);
   gfree(ge, buffer);
   out->cvt.outStart = nullptr;
   return ended;

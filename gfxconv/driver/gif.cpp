@@ -487,5 +487,5 @@ int gifWrite(GE* ge, GfxState* out, int plain) {
   else std::fputc(e.initSize, f);
   std::fputc(0, f);
   std::fputc(59, f);
-  return gfxEndOutput(f);
+  return cvtEndOutput(f);
 }

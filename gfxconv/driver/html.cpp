@@ -442,5 +442,5 @@ int outlineExport(GfxRun* run) {
         std::fputc('\n', f);
       }
     }
-  return gfxEndOutput(f);
+  return cvtEndOutput(f);
 }

@@ -11,6 +11,7 @@
 #include "cvtimage.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "cvtstream.h"
 #include "gfxconv.h"
 #include "imgquant.h"
 #include "kvbytes.h"
@@ -328,7 +329,12 @@ int irisWrite(GE* ge, GfxState* out) {
     std::fprintf(stderr, "iopen: cannot open output file\n");
     return 1;
   }
-  std::fwrite(head.data(), 1, head.size(), f);
-  std::fwrite(data.data(), 1, data.size(), f);
-  return gfxEndOutput(f);
+  // A large write goes past the stream's buffer: its failure's reason is kept here.
+  errno = 0;
+  const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                  std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  const int err = errno ? errno : EIO;
+  const int ended = cvtEndOutput(f);
+  if (!ok) errno = err;
+  return ok ? ended : 1;
 }

@@ -1,8 +1,10 @@
 // The CGM generator's encoder: elements, parameter values at the announced
 // precisions, the kept attributes with their modes, and the four places.
 #include "cgmgen.h"
+#include "cvtstream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -196,7 +198,7 @@ int openmf(const char* path, int, FILE** out) {
 }
 
 int closemf(FILE* f) {
-  if (!f || std::fclose(f) != 0) {
+  if (cvtEndOutput(f) != 0) {
     std::printf("closemf: error closing metafile\n");
     return kCgmCloseFailed;
   }
@@ -491,7 +493,7 @@ void cggcls(CgmGen* g) {
   if (g->place == CgmGen::kPictureBody) emit(g, 0, 5, Params());
   if (g->place != CgmGen::kInitial) emit(g, 0, 2, Params());
   g->place = CgmGen::kInitial;
-  if (g->file) std::fflush(g->file);
+  if (g->file && std::fflush(g->file) != 0) g->writeErrno = errno ? errno : EIO;
   if (g->ownsFile && g->file) {
     std::fclose(g->file);
     g->file = nullptr;

@@ -31,6 +31,7 @@ struct CgmGen {
   };
   FILE* file = nullptr;
   bool ownsFile = false;
+  int writeErrno = 0;  // the reason of a flush that failed at the close
   int error = 0;
   Place place = kInitial;
   bool cals = false, expert = false, vdc32 = true;

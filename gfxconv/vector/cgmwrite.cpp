@@ -2,6 +2,7 @@
 // descriptor, the picture with its colour table and default attributes, and the
 // page's things through the object output.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -185,6 +186,8 @@ int cgmWrite(GE* ge, CvtState* st) {
                  "table chosen over all of them, at most %d of 255 off\n",
                  ge->cmaps[0].count, w.nearestUses, w.tableOff);
   cggcls(gen.get());
-  closemf(w.file);
-  return 0;
+  const int flushed = gen->writeErrno;
+  const int closed = closemf(w.file);
+  if (flushed) errno = flushed;
+  return closed == 0 && !flushed ? 0 : 1;
 }

@@ -408,7 +408,6 @@ int hpglWrite(GE* ge, CvtState* st) {
     }
   }
   w.out("\nSP0;PG;IN;\n");
-  if (f != stdout) std::fclose(f);
   st->file = nullptr;
-  return 0;
+  return cvtEndOutput(f);
 }

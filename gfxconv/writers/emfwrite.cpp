@@ -514,10 +514,15 @@ int emfWrite(GE* ge, CvtState* st, const EmfByteWriter& writer) {
   if (writer) {
     for (uint8_t b : out.bytes) writer(b, f);
   } else {
-    std::fwrite(out.bytes.data(), 1, out.bytes.size(), f);
+    errno = 0;
+    if (std::fwrite(out.bytes.data(), 1, out.bytes.size(), f) != out.bytes.size()) {
+      const int err = errno ? errno : EIO;
+      cvtEndOutput(f);
+      errno = err;
+      return 1;
+    }
   }
-  if (f && f != stdout) std::fclose(f);
-  return 0;
+  return f ? cvtEndOutput(f) : 0;
 }
 
 int EMFWrite(GE* ge, CvtState* st) {

@@ -3,6 +3,7 @@
 // and is never shrunk; the encoders write one character at a time through cputc.
 #include "cvtstream.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdarg>
 #include <initializer_list>
@@ -137,6 +138,16 @@ int cvtInitOutputStream(GE* ge, CvtState* st, int toMemory) {
   }
   st->file = cvtGetFP(ge, st->fileName, "w+");
   return st->file ? 0 : 1;
+}
+
+int cvtEndOutput(FILE* f) {
+  if (!f) return 1;
+  const bool flushed = std::fflush(f) == 0;
+  const int err = flushed ? EIO : errno;
+  const bool ok = flushed && !std::ferror(f);
+  if (f != stdout && std::fclose(f) != 0 && ok) return 1;
+  if (!ok) errno = err;
+  return ok ? 0 : 1;
 }
 
 void cvtCloseFile(GE*, CvtState* st) {

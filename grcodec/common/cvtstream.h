@@ -29,6 +29,9 @@ int mailInHex(GE* ge, CvtState* st);
 int cvtInitOutputStream(GE* ge, CvtState* st, int toMemory);
 FILE* cvtGetFP(GE* ge, const char* name, const char* mode);
 void cvtCloseFile(GE* ge, CvtState* st);
+// Ends a writer's output: standard output is flushed, a file closed. 0, or 1 with
+// errno the reason of a write that failed (a full disk, the file-size limit).
+int cvtEndOutput(FILE* f);
 int cprintf(GE* ge, CvtState* st, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int cputc(GE* ge, CvtState* st, int byte);
 int CvtBuffputs(GE* ge, CvtState* st, int n);

@@ -325,7 +325,7 @@ void DIFdata(const char* typeLine, const char* strLine) {
 void DifToPelluma(const char* file) {
   ds = DifState{};
   ds.f = std::fopen(file, "r");
-  if (!ds.f) EXIT(27893, MessageWith(27893, file).c_str());
+  if (!ds.f) CannotOpenInput(27893, file);
   struct Closer {
     ~Closer() {
       if (ds.f) std::fclose(ds.f);

@@ -161,7 +161,7 @@ void usage(const char* program) {
 // The Lotus path: the generation is told by the BOF record's version.
 void LotToPellum(const std::string& input) {
   FILE* f = std::fopen(input.c_str(), "rb");
-  if (!f) EXIT(27893, MessageWith(27893, input.c_str()).c_str());
+  if (!f) CannotOpenInput(27893, input.c_str());
   struct Closer {
     FILE*& f;
     ~Closer() {
@@ -263,6 +263,11 @@ std::string MessageWith(int code, const char* value) {
 
 std::string MessageOfFile(int code, const std::string& file, int err) {
   return std::string(QuickGetStr(code)) + ": " + file + ": " + std::strerror(err ? err : EIO);
+}
+
+void CannotOpenInput(int code, const char* file) {
+  const int err = errno ? errno : EIO;
+  EXIT(code, (MessageWith(code, file) + ": " + std::strerror(err)).c_str());
 }
 
 namespace {

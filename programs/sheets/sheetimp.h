@@ -43,6 +43,9 @@ extern int linecount;
 [[noreturn]] void EXIT(int code, const char* text);
 // The code's message with the file and the system's reason after it.
 std::string MessageOfFile(int code, const std::string& file, int err);
+// Ends the import for an input that does not open: the code's message of the file
+// (its "%s"), with the system's reason (errno) after it.
+[[noreturn]] void CannotOpenInput(int code, const char* file);
 // A graph or side file the readers write while the input is read: begun beside it
 // through the safe replacement, it takes its place with the dump and is left as it
 // was when no dump is put in place. One that cannot be made ends the import with

@@ -876,7 +876,7 @@ void DumpAllCells() {
 
 void SylkToPelluma(const char* file) {
   FILE* f = std::fopen(file, "r");
-  if (!f) EXIT(27893, MessageWith(27893, file).c_str());
+  if (!f) CannotOpenInput(27893, file);
   std::fseek(f, 0, SEEK_END);
   fileSize = std::ftell(f);
   std::rewind(f);

@@ -117,7 +117,7 @@ struct XlsRun {
 
 FILE* openInput(const char* input) {
   FILE* f = std::fopen(input, "rb");
-  if (!f) EXIT(27878, MessageWith(27878, input).c_str());
+  if (!f) CannotOpenInput(27878, input);
   std::fseek(f, 0, SEEK_END);
   fileSize = std::ftell(f);
   std::rewind(f);

@@ -143,7 +143,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {B + "docresave -Z doc.kw old.kw", {"Usage: docresave"}},
       {B + "dochtml -strict32 doc.kw", {"Usage: dochtml"}},
       {B + "sheetexp", {"Usage: sheetexp"}},
-      {B + "sheetimp -z " + strfl + " -a old.ks -s missing.slk", {"missing.slk"}},
+      {B + "sheetimp -z " + strfl + " -a old.ks -s missing.slk", {"missing.slk", enoent}},
       {B + "sheetimp -z " + strfl + " -a old.ks -x pic.png", {"Error"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -s pic.png", {"Unrecognised record"}},
       {filter + "libkvxls missing.xls old.ks", {"missing.xls", enoent}},
@@ -275,22 +275,20 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   // A second output that the run writes after its main one (sheetexp's error file,
   // the sheet import's graph and side files, which may be empty) has no full-disk
   // row: its failure is said, but the main output is already in place.
-  const struct Output {
+  struct Output {
     std::string command;  // {out} the file
     std::string input;    // the file it reads, "" where writing it back is the job
     std::string other = "";  // another output of the same run
     bool small = false;   // too small for the file-size limit to stop
     bool last = false;    // written after the run's main output
-  } outputs[] = {
+  };
+  std::vector<Output> outputs = {
       {words + "-v big.kw -A {out}", "big.kw"},
       {words + "-v big.kw -q {out}", "big.kw"},
       {words + "-v big.kw -P -file {out}", "big.kw"},
       {"KVHOME=" + suite + " " + B + "kvhost call -m libwords -v big.kw -save {out} WP_GET_DOC_ATTRS@", ""},
       {call + "-save {out} SS_GET_PAGE_SETUP@", ""},
-      {gfx + "-o png noise.ppm {out}", "noise.ppm"},
       {gfx + "-o eps pic.kg {out}", "pic.kg"},
-      {gfx + "-o gif noise.ppm {out}", "noise.ppm"},
-      {gfx + "-o kg noise.ppm {out}", "noise.ppm"},
       {B + "sheetexp " + strfl + " -a book.ks -V{out}", "book.ks"},
       // The error file of a run that fails (the dump is empty): its status is the
       // code's when the error file cannot be made.
@@ -302,9 +300,30 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {B + "docrevup note.mash {out}", "note.mash"},
       {B + "docxml big.kw {out}", "big.kw"},
       {B + "plaindoc -o big.kw {out}", "big.kw"},
-      {B + "towp6 doc.vif {out}", "doc.vif", "", true},
-      {B + "toww6 doc.vif {out}", "doc.vif"},
+      {display + B + "docrtf big.kw {out} -s " + suite, "big.kw"},
+      {B + "dochtml big.kw {out}", "big.kw"},
+      {B + "docresave big.kw {out}", ""},
+      {B + "xmldoc doc.xml {out}", "doc.xml", "", true},
+      {B + "plaindoc -p big.txt {out}", "big.txt"},
+      {display + B + "msworddoc attrs.doc {out}", "attrs.doc"},
+      {filter + "libkvxls book.xls {out}", "book.xls"},
   };
+  // Every writer of gfxconv (each file format that its format table writes; the
+  // HTML form writes a folder, the outline of a picture nothing).
+  for (const char* format : {"bmp", "cgm", "dxf", "eps", "emf", "fax", "gif", "hpgl", "im", "jpg", "pct", "pbm", "pgm",
+                             "ppm", "png", "ppt", "sun", "rgb", "tif", "wmf", "wpg", "xwd", "xpm", "xbm", "kg"})
+    outputs.push_back({gfx + "-o " + format + " noise.ppm {out}", "noise.ppm", "",
+                       std::string(format) == "dxf" || std::string(format) == "hpgl"});
+  // Every writer of the kit, found by the form its usage gives, on the kit's stream
+  // (the picture writers name files of their own beside the target).
+  for (const auto& entry : fs::directory_iterator(kBin)) {
+    const std::string name = entry.path().filename(), usage = dir + "/usage";
+    if (name.rfind("to", 0) != 0 || name == "towmf" || name == "towwmf" || name == "toiff" ||
+        std::system((kBin + "/" + name + " --help >" + usage + " 2>&1 </dev/null").c_str()) < 0 ||
+        Slurp(usage).find(" [source [target") == std::string::npos)
+      continue;
+    outputs.push_back({B + name + " doc.vif {out}", "doc.vif", "", true});
+  }
   for (const Output& o : outputs) {
     const auto with = [&](const std::string& out) {
       std::string c = o.command;
