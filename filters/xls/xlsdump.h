@@ -62,6 +62,9 @@ extern const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING];
 // The row of Excel's name (any case) called with count arguments: of a name in two
 // rows, the counted one for more than one argument; null when none.
 const XlsSameMeaningRow* XlsSameMeaningOfExcel(const char* excel, int count);
+// The quoted TEXT picture of Excel's DOLLAR at the decimals given:
+// "$#,##0.00;($#,##0.00)" for 2.
+std::string XlsDollarPicture(int decimals);
 // Whether the Excel import's function table holds the suite's function by that name
 // (any case) as one the suite computes.
 bool XlsImportComputes(const char* name);

@@ -295,9 +295,13 @@ int Xls_DOLLAR(int n, XlsFilterState*) {
     LotPushopd("+(" + args[0] + ")");
     return -1;
   }
-  const std::string number = "$#,##0" + (decimals ? "." + std::string(size_t(decimals), '0') : std::string());
-  LotPushopd("XLTEXT(" + args[0] + ",\"" + number + ";(" + number + ")\")");
+  LotPushopd("XLTEXT(" + args[0] + "," + XlsDollarPicture(decimals) + ")");
   return -1;
+}
+
+std::string XlsDollarPicture(int decimals) {
+  const std::string number = "$#,##0" + (decimals ? "." + std::string(size_t(decimals), '0') : std::string());
+  return "\"" + number + ";(" + number + ")\"";
 }
 
 // The suite has no OR function, and its AND takes two numbers: Excel's calls of any

@@ -338,7 +338,8 @@ constexpr struct {
                 {"NOW", "TODAY"},   {"NOT", "#NOT#"},   {"VARP", "VAR"},    {"VAR", "VARS"},
                 {"STDEV", "STDS"},  {"PMT", "PAYMT"},   {"IPMT", "IPAYMT"}, {"PPMT", "PPAYMT"},
                 {"PV", "PVAL"},     {"FV", "FVAL"},     {"RATE", "IRATE"}};
-// Functions of the import's table whose Excel meaning the reader has no form of.
+// Functions of the import's table whose Excel meaning the reader has no form of (a
+// DOLLAR of decimals that are not written out among them).
 constexpr const char* kUnsupported[] = {"DOLLAR", "FIXED"};
 // Excel's text functions take a number as its text; the suite's want a text.
 constexpr const char* kTextFirst[] = {"LEN", "MID", "LEFT", "RIGHT", "PROPER"};
@@ -367,6 +368,7 @@ void setArgs(uint16_t call, const std::vector<uint16_t>& args, const std::vector
     getnodeP(paren).left = args[0];
     return;
   }
+  getnodeP(paren).left = commas[0];
   for (size_t i = 0; i < commas.size(); ++i) {
     getnodeP(commas[i]).left = args[i];
     getnodeP(commas[i]).right = i + 1 < commas.size() ? commas[i + 1] : args[i + 1];
@@ -437,18 +439,48 @@ uint16_t asText(uint16_t arg) {
   return amp;
 }
 
+// A node appended to the arguments.
+void appendArg(uint16_t call, uint16_t arg, std::vector<uint16_t>* args, std::vector<uint16_t>* commas) {
+  const uint16_t comma = GetNode(TK_COMMA, keepText(extra, &extraP, ",", 1));
+  getnodeP(comma).complete = 1;
+  args->push_back(arg);
+  commas->push_back(comma);
+  setArgs(call, *args, *commas);
+}
+
 // A call appended to the arguments (FALSE() for an IF without its else).
 void appendCall(uint16_t call, const char* name, std::vector<uint16_t>* args, std::vector<uint16_t>* commas) {
   const uint16_t f = GetNode(TK_CALL, keepText(extra, &extraP, name, std::strlen(name)));
   const uint16_t paren = GetNode(TK_OPEN, keepText(extra, &extraP, "(", 1));
-  const uint16_t comma = GetNode(TK_COMMA, keepText(extra, &extraP, ",", 1));
   getnodeP(f).right = paren;
   getnodeP(f).complete = 1;
   getnodeP(paren).complete = 1;
-  getnodeP(comma).complete = 1;
-  args->push_back(f);
-  commas->push_back(comma);
-  setArgs(call, *args, *commas);
+  appendArg(call, f, args, commas);
+}
+
+// DOLLAR is the text of the number in Excel's currency picture at the decimals given
+// (2 when none are), as the Excel import writes it; false when the decimals are no
+// whole number written out.
+bool dollarAsText(uint16_t call, std::vector<uint16_t>* args, std::vector<uint16_t>* commas) {
+  int decimals = 2;
+  if (args->size() == 2) {
+    const FNode& d = getnodeP((*args)[1]);
+    if (d.kind != TK_OPERAND || !*d.text || std::strspn(d.text, "0123456789") != std::strlen(d.text) ||
+        std::strlen(d.text) > 2 || std::atoi(d.text) > 15)
+      return false;
+    decimals = std::atoi(d.text);
+  } else if (args->size() != 1) {
+    return false;
+  }
+  const std::string text = XlsDollarPicture(decimals);
+  const uint16_t picture = GetNode(TK_OPERAND, keepText(extra, &extraP, text.c_str(), text.size()));
+  if (args->size() == 2) {
+    (*args)[1] = picture;
+    setArgs(call, *args, *commas);
+  } else {
+    appendArg(call, picture, args, commas);
+  }
+  return true;
 }
 
 // Each function gets the meaning the Excel import gives it: Excel's positions and
@@ -475,6 +507,10 @@ int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
   }
   if (const XlsSameMeaningRow* same = XlsSameMeaningOfExcel(name, int(args.size()))) {
     *out += same->name;
+    return CODE_CALL;
+  }
+  if (named(name, "DOLLAR") && dollarAsText(call, &args, &commas)) {
+    *out += "XLTEXT";
     return CODE_CALL;
   }
   if (named(name, "CONCATENATE")) {

@@ -108,6 +108,7 @@ TEST_F(Translator, WorkedExamples) {
       {"IF(R1C1>1,\"y\")", "IF($A$1>1,\"y\",FALSE())"},
       {"INDEX(R1C1:R3C1,2)+INDEX(R1C1:R1C3,3)", "INDEX($A$1..$A$3,0,1)+INDEX($A$1..$C$1,2,0)"},
       {"VALUE(\"1\")+ROW()+COUNT(R1C1)", "VALUE(\"1\")+ROW()+XLCOUNT($A$1)"},
+      {"DOLLAR(R1C1)&DOLLAR(5,1)", "XLTEXT($A$1,\"$#,##0.00;($#,##0.00)\")&XLTEXT(5,\"$#,##0.0;($#,##0.0)\")"},
       {"A1+net.tax", "@@A1+net~tax"},
       // Whole names, any case: these are not COUNT and SUM.
       {"COUNTIF(R1C1:R2C2,1)", "COUNTIF($A$1..$B$2,1)"},
@@ -120,7 +121,7 @@ TEST_F(Translator, WorkedExamples) {
 
 TEST_F(Translator, UnsupportedFunctionsAreMarkedAndPrintedUnchanged) {
   // The functions the Excel import does not compute.
-  for (const char* f : {"DOLLAR(3)", "FIXED(1.5,1)", "sumif(R1C1:R2C1,1)", "IFERROR(1/0,2)"}) {
+  for (const char* f : {"DOLLAR(3,R1C1)", "FIXED(1.5,1)", "sumif(R1C1:R2C1,1)", "IFERROR(1/0,2)"}) {
     int16_t flag = 0;
     const std::string out = translate(f, &flag);
     EXPECT_EQ(flag, 1) << f;
@@ -146,7 +147,7 @@ TEST_F(Translator, RepeatedFormulasTranslateForEachCell) {
       {0, 5, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},   {0, 7, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},
       {1, 5, "SUM(R[-4]C:RC)", "SUM(B1..B5)", 0},  {1, 4, "SUM(R[-4]C:RC)", "SUM(ERROR)", 0},
       {1, 1, "R[1]C:R[1]C", "B2", 0},              {3, 2, "R[1]C:R[1]C", "D3", 0},
-      {1, 5, "DOLLAR(RC)+1", "DOLLAR(B5)+1", 1},   {2, 6, "DOLLAR(RC)+1", "DOLLAR(C6)+1", 1},
+      {1, 5, "FIXED(RC)+1", "FIXED(B5)+1", 1},     {2, 6, "FIXED(RC)+1", "FIXED(C6)+1", 1},
   };
   for (int pass = 0; pass < 2; ++pass)
     for (const auto& c : cases) {
@@ -358,7 +359,7 @@ TEST_F(Writer, CellLines) {
   Adumpcell(ImpCellViewOf(formula), 1, 1);
   ImpCell unsupported;
   std::strcpy(unsupported.value, "aaa");
-  std::strcpy(unsupported.formula, "DOLLAR(3)");
+  std::strcpy(unsupported.formula, "FIXED(3,1)");
   Adumpcell(ImpCellViewOf(unsupported), 1, 2);
   // A function the suite has no form of: the cell keeps its value, with a report.
   const std::string lines = text();
