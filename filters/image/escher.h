@@ -190,6 +190,9 @@ void pptRotateEllipse(GE* ge, CvtState* st, thing* t, const Point* centre, doubl
 void escher_do_flip(GE* ge, CvtState* st, thing* t, const Point* centre);
 void ppt_apply_angle_to_text(GE* ge, CvtState* st, thing* t, int32_t degrees);
 void oleScaleObject(GE* ge, CvtState* st, thing* t, const Extent* rect, int flag);
+// The thing scaled into the target and moved there: the scale alone keeps the
+// thing's top left corner where it was.
+void escher_place_into(GE* ge, CvtState* st, thing* t, const Extent& target, int flag);
 void pptUpdateAttrs(GE* ge, CvtState* st, thing* t, const ThingAttr* attr);
 // box: corners x0, y0 .. x3, y3 (top left, top right, bottom right, bottom left).
 int getArcPoint(GE* ge, const int32_t box[8], double degrees, Point* point);

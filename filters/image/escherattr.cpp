@@ -388,17 +388,6 @@ void escher_brighten_blip_image(GE* ge, CvtState* st, thing* t) {
 
 void escher_contrast_blip_image(GE*, CvtState*, thing*) {}
 
-namespace {
-
-// The thing scaled into the target and moved there (the scale keeps its corner).
-void placeInto(GE* ge, CvtState* st, thing* t, const Extent& target) {
-  if (target.right <= target.left || target.bottom <= target.top) return;
-  oleScaleObject(ge, st, t, &target, 1);
-  shiftThing(ge, t, int32_t(int64_t(target.left) - t->extent.left), int32_t(int64_t(target.top) - t->extent.top));
-}
-
-}  // namespace
-
 void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
   const EscherOptRecord* o = record(st);
   if (!o || !(o->pictureBits & kPictureCrop) || !t) return;
@@ -482,7 +471,7 @@ void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
                      escher_clamp_coord(std::llround(frame.right + wholeW * given[3])),
                      escher_clamp_coord(std::llround(frame.bottom + wholeH * given[1]))};
   if (whole.right <= whole.left || whole.bottom <= whole.top) return;
-  placeInto(ge, st, t, whole);
+  escher_place_into(ge, st, t, whole, 1);
   setThingClipBox(ge, t, frame);
 }
 
@@ -507,7 +496,7 @@ void escher_turn_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
                         escher_clamp_coord(std::llround(cy + (e.top - cy) * sy)),
                         escher_clamp_coord(std::llround(cx + (e.right - cx) * sx)),
                         escher_clamp_coord(std::llround(cy + (e.bottom - cy) * sy))};
-    placeInto(ge, st, t, target);
+    escher_place_into(ge, st, t, target, 1);
   }
   escher_rotate_about(ge, t, 360 - angle, Point{int32_t(std::lround(cx)), int32_t(std::lround(cy))});
 }

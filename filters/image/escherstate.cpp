@@ -174,6 +174,13 @@ void oleScaleObject(GE* ge, CvtState* st, thing* t, const Extent* rect, int flag
   cvtScaleObject(ge, st, t, rect, flag);
 }
 
+void escher_place_into(GE* ge, CvtState* st, thing* t, const Extent& target, int flag) {
+  if (!t || target.right <= target.left || target.bottom <= target.top) return;
+  oleScaleObject(ge, st, t, &target, flag);
+  shiftThing(ge, t, int32_t(int64_t(target.left) - t->extent.left), int32_t(int64_t(target.top) - t->extent.top));
+  calcExtents(ge, t);
+}
+
 void pptUpdateAttrs(GE*, CvtState*, thing* t, const ThingAttr* attr) {
   if (!t || !attr) return;
   const ThingAttr a = *attr;  // the source may be the thing's own record

@@ -91,6 +91,12 @@ bool pptShapeOptValue(int id, uint32_t* value) {
   return false;
 }
 
+int pptShapeTurn() {
+  uint32_t turn = 0;
+  if (!pptShapeOptValue(kShapeRotation, &turn)) return 0;
+  return ((int16_t(uint16_t(turn >> 16)) % 360) + 360) % 360;
+}
+
 namespace {
 
 // A free-form's outline from its vertices and its segments (the kind in the top
@@ -382,8 +388,11 @@ bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t rig
       // The group's turn and flips are its own, applied when it closes; they
       // belong to none of its shapes.
       if (EscherOptRecord* o = ppt->opt) {
-        f->rotated = (o->xform.flags & kRotationPending) && o->xform.angle % 360 != 0;
-        f->angle = o->xform.angle;
+        // The turn is in the group shape's property table, which is read when the
+        // shape ends, after its anchor.
+        const int turn = pptShapeTurn();
+        f->rotated = turn != 0 || ((o->xform.flags & kRotationPending) && o->xform.angle % 360 != 0);
+        f->angle = turn != 0 ? turn : o->xform.angle;
         f->flips = o->flipBits & (kFlipH | kFlipV);
         o->xform.flags &= ~kRotationPending;
         o->xform.angle = 0;
@@ -428,17 +437,25 @@ PptGroupFrame popGroup(GE* ge) {
 void pptEndSpgrContainer(GE* ge, CvtState* st) {
   const PptGroupFrame f = popGroup(ge);
   if (!f.group) return;
+  // A group turned by about a quarter turn stores its anchor turned with it (width
+  // and height swapped), as any shape does: its space goes into the box it has
+  // before the turn, which then turns about the same middle, where its shapes were
+  // squeezed into the turned box.
+  Extent anchor = f.anchor;
+  if (f.rotated) {
+    const ShapeRotation turn{kRotationPending, ((f.angle % 360) + 360) % 360};
+    escher_rotate_extent(ge, &turn, &f.anchor, &anchor);
+  }
   const int64_t cw = int64_t(f.child.right) - f.child.left, ch = int64_t(f.child.bottom) - f.child.top;
-  const int64_t aw = int64_t(f.anchor.right) - f.anchor.left, ah = int64_t(f.anchor.bottom) - f.anchor.top;
+  const int64_t aw = int64_t(anchor.right) - anchor.left, ah = int64_t(anchor.bottom) - anchor.top;
   if (f.haveAnchor && f.haveChild && cw >= 1 && ch >= 1 && aw > 0 && ah > 0) {
     // The members' extent, carried from the group's space into its anchor.
     const Extent e = f.group->extent;
-    const Extent target = {mapped(e.left, ge->pageOriginX, f.child.left, cw, f.anchor.left, aw),
-                           mapped(e.top, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah),
-                           mapped(e.right, ge->pageOriginX, f.child.left, cw, f.anchor.left, aw),
-                           mapped(e.bottom, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah)};
-    oleScaleObject(ge, st, f.group, &target, 0);
-    calcExtents(ge, f.group);
+    const Extent target = {mapped(e.left, ge->pageOriginX, f.child.left, cw, anchor.left, aw),
+                           mapped(e.top, ge->pageOriginY, f.child.top, ch, anchor.top, ah),
+                           mapped(e.right, ge->pageOriginX, f.child.left, cw, anchor.left, aw),
+                           mapped(e.bottom, ge->pageOriginY, f.child.top, ch, anchor.top, ah)};
+    escher_place_into(ge, st, f.group, target, 0);
     // Then the group turns and flips as a whole, about its centre.
     const Extent& e2 = f.group->extent;
     const Point centre{int32_t((int64_t(e2.left) + e2.right) / 2), int32_t((int64_t(e2.top) + e2.bottom) / 2)};

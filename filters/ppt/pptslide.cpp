@@ -1304,9 +1304,8 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   // swapped): the text is laid out in the box the shape has before the turn, and
   // turns with the shape about the middle when the shape is made, where it wrapped
   // to the stored box's width from its corner.
-  if (uint32_t turn = 0; s.haveAnchor && pptShapeOptValue(kShapeRotation, &turn)) {
-    const int degrees = int16_t(uint16_t(turn >> 16));
-    const ShapeRotation r{kRotationPending, degrees < 0 ? degrees + 360 : degrees};
+  if (const int turn = pptShapeTurn(); s.haveAnchor && turn) {
+    const ShapeRotation r{kRotationPending, turn};
     const Extent stored = a;
     escher_rotate_extent(ge, &r, &stored, &a);
   }

@@ -503,6 +503,8 @@ bool pptShapeOptValue(int id, uint32_t* value);
 constexpr int kShapeTextAnchor = 135;
 // Its turn, clockwise, in degrees (16.16).
 constexpr int kShapeRotation = 4;
+// The shape's turn from its property table, in whole degrees 0 to 359.
+int pptShapeTurn();
 // PowerPoint 95 drawing objects: shapes (instance 28 a background), their line
 // and fill styles (the first twelve members of the single atom), groups, and
 // polygons (a rectangle and points, in PowerPoint 95 coordinates converted).

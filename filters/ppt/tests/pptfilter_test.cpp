@@ -2865,3 +2865,55 @@ TEST(PptFilter, ShadowsLieUnderWhatCastsThem) {
   EXPECT_EQ(texts, 3);
   EXPECT_EQ(shadowed, 2);
 }
+
+// A group turned by a quarter turn stores its anchor turned, as any shape does: a
+// group of two squares side by side (its space 2000 by 1000 from 0, 0, its box as
+// large at 1000, 1000 master units) turned by 90 degrees, its anchor stored 1000 by
+// 2000 about the same middle, keeps its squares square, one above the other about
+// the box's middle, where the turn in the group's property table was not read, the
+// group stayed at its space's place and its squares were squeezed into the stored
+// box, each four times as tall as wide.
+TEST(PptFilter, ATurnedGroupKeepsItsShapes) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  auto opt = [](std::initializer_list<std::pair<uint16_t, uint32_t>> entries) {
+    std::string body;
+    for (const auto& [id, value] : entries) body += le({id}, 2) + le({value}, 4);
+    return rec(uint16_t(0x0003 | entries.size() << 4), 61451, body);
+  };
+  auto square = [&](uint32_t id, int32_t left) {
+    return rec(0x000F, 61444,
+               rec(0x0012, 61450, le({id, 0xA00}, 4)) + opt({{0x0181, 0x0000FF}, {0x01BF, 0x100010}}) +
+                   rec(0, 61455, le({uint32_t(left), 0, uint32_t(left + 1000), 1000}, 4)));
+  };
+  const std::string group =
+      rec(0x000F, 61443,
+          rec(0x000F, 61444,
+              rec(0, 61449, le({0, 0, 2000, 1000}, 4)) + rec(0x0002, 61450, le({1025, 0x201}, 4)) +
+                  opt({{0x0004, 90u << 16}}) + rec(0, 61456, le({500, 1500, 2500, 2500}, 2))) +
+              square(1026, 0) + square(1027, 1000));
+  const std::string drawing = rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, group)));
+  std::string user;
+  const std::string document = outlineDeck(user, "", 1, true, drawing);
+  const fs::path in = scratch() / "turnedgroup.ppt", out = scratch() / "turnedgroup.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const thing* turned = findShape(&doc.ge.pages[0].group, [](const thing* t) { return t->kind == GROUP; });
+  ASSERT_TRUE(turned);
+  const auto* g = static_cast<const GroupData*>(turned->data);
+  ASSERT_EQ(g->count, 2);
+  const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+  // 1000 master units are 1736 mils; the turn's middle is (3472, 2604).
+  const struct {
+    int32_t x, y;
+  } middles[] = {{3472, 1736}, {3472, 3472}};
+  for (int i = 0; i < 2; i++) {
+    const Extent& e = g->members[i]->extent;
+    EXPECT_NEAR(e.right - e.left, 1736, 30) << "square " << i;
+    EXPECT_NEAR(e.bottom - e.top, 1736, 30) << "square " << i;
+    EXPECT_NEAR((e.left + e.right) / 2 - ox, middles[i].x, 30) << "square " << i;
+    EXPECT_NEAR((e.top + e.bottom) / 2 - oy, middles[i].y, 30) << "square " << i;
+  }
+}
