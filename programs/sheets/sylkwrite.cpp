@@ -398,12 +398,18 @@ void outfunc(uint16_t call, int16_t* error) {
   } else if (indexOf(SUdefnames, 5, name) >= 0) {
     *error = 1;
   }
+  bool lookup = false;
   for (int i = 0; i < 3; ++i)
     if (std::strncmp(name, Xnames[i], std::strlen(Xnames[i])) == 0) {
       raiseArg(call, 3);
       if (i == 2) raiseArg(call, 2);
+      lookup = true;
       break;
     }
+  // Any other function goes under its own name, which must be one of Excel's: one
+  // that the Excel writers do not find would be #NAME? to every reader, so the cell
+  // keeps its value.
+  if (fin < 0 && !lookup && !XlsKnowsFunction(name)) *error = 1;
   emit(printed, error);
 }
 

@@ -248,6 +248,19 @@ XlsArgHandler handlerOf(int row) {
 
 }  // namespace
 
+bool XlsKnowsFunction(const char* name) {
+  for (const XlsSameMeaningRow& same : XlsSameMeaning)
+    if (std::strcmp(same.name, name) == 0) return true;
+  // A row of the suite's name, or of it with an "X" before it (XDSUM is Excel's DSUM).
+  for (int row = 0; row < 355; ++row) {
+    const char* f = XlsFuncTable[row].name;
+    if (*f && (std::strcmp(f, name) == 0 || (f[0] == 'X' && std::strcmp(f + 1, name) == 0))) return true;
+  }
+  for (const char* addIn : XlsAddInFn)
+    if (std::strcmp(addIn, name) == 0) return true;
+  return false;
+}
+
 int KvToXLSFunc(const char* name, XlsFuncFound* found) {
   *found = XlsFuncFound{};
   for (int code = 0; code < 20; ++code)

@@ -50,5 +50,8 @@ struct XlsFuncFound {
 };
 // The lookup of a name: the number, with the rest in found.
 int KvToXLSFunc(const char* name, XlsFuncFound* found);
+// Whether the Excel 5 workbook writer finds the name among its functions, built-in
+// or add-in, whatever the target.
+bool XlsKnowsFunction(const char* name);
 
 }  // namespace expo

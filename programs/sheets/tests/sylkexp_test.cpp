@@ -244,6 +244,7 @@ TEST(ExportSylk, FormulasWorkedExamples) {
       // second value field would be the cell's text to every reader.
       {"+A1#XOR#B1", ""},
       {"+POWER(2,3)", ""},
+      {"+ADDDAYS(A1,2)", ""},  // no Excel function of the name
       {"+SUM(A1..B1", ""},
       {"+A1#AND", ""},
       {"+A1+\\B1", ""},
@@ -252,7 +253,7 @@ TEST(ExportSylk, FormulasWorkedExamples) {
   for (const auto& c : cases) body += std::string("A!C5; 1  ") + c.formula + "\n";
   std::string kept;
   const std::string out = exportSylk(dir, body, &kept);
-  EXPECT_NE(kept.find("not converted: 5, the first on line 28 (row 5, column 3): The formula A1#XOR#B1 has no form"),
+  EXPECT_NE(kept.find("not converted: 6, the first on line 28 (row 5, column 3): The formula A1#XOR#B1 has no form"),
             std::string::npos)
       << kept;
   size_t at = out.find("C;X3;Y5;K1");
