@@ -42,6 +42,7 @@ struct VdOldState {
   int OldLind, OldRind, OldHind, OldPind;
   uint8_t IndentFlag[6], OldIndFlag[6];  // 1 LBLKIND, 2 HANGIND, 3 PARAIND, 4 RBLKIND, 5 LTXTIND
   int IPos, FirstColumn, LastColumn, EndPos, LastIPos, LastSpace;
+  long TextChars = 0;  // characters of text written: a cut file's note says whether any was kept
   int StdFirstColumn, StdLastColumn;
   int TabColWid = 120;
   int prevLindent, prevTabPos, lMargRelease;

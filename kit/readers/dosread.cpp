@@ -36,15 +36,17 @@ int DosRead(void (*para)()) {
   return ErrType;
 }
 
+void DosReportCut(const char* where) { ReportCutSource(where, vdcol::S.TextChars > 0); }
+
 void DosCheckEndMark() {
-  if (!DosEnd && !ErrType) ReportCutSource("before the mark that ends its text");
+  if (!DosEnd && !ErrType) DosReportCut("before the mark that ends its text");
 }
 
 void DosCheckOpenNote(bool headers) {
   using vdcol::S;
   if (DosEnd || ErrType) return;
-  if (S.Footnote) ReportCutSource("inside a note");
-  else if (headers && (S.Header || S.Footer)) ReportCutSource("inside a header or footer");
+  if (S.Footnote) DosReportCut("inside a note");
+  else if (headers && (S.Header || S.Footer)) DosReportCut("inside a header or footer");
 }
 
 int DosByteAtSlow(long offset) {
@@ -194,6 +196,7 @@ long putRun(const char* stops, uint8_t as = 0) {
   }
   OldInSkip(n);
   vdcol::S.IPos += int(n);
+  vdcol::S.TextChars += n;
   return n;
 }
 

@@ -27,6 +27,9 @@ extern bool DosEnd;
 // For a format whose text always ends with its end mark: a source read to its
 // last byte without the mark is a cut one, reported as such (the text read is
 // still written).
+// A file cut short (where names the place): the note says whether any text
+// before the cut was written.
+void DosReportCut(const char* where);
 void DosCheckEndMark();
 
 // For a format whose notes (and, with `headers`, headers and footers) end with

@@ -32,7 +32,6 @@ struct DcaState {
   bool Dca = false;
   const char* cut = nullptr;  // where a file cut short ends, as the run's note names it
   bool FieldCut = false;      // a structured field ran past the file's end
-  bool textRead = false;      // a text unit held any text
   int GFID = 0, GCID = 0;
   int TempAlign = kNoAlign;
   bool WordUnderScore = false;
@@ -634,6 +633,7 @@ void ProcessText(long& i, long end) {
           }
           long n = j - i;
           S.IPos += int(n);
+          S.TextChars += n;
           i = j;
           continue;
         }
@@ -896,7 +896,6 @@ bool ProcessPage(const Unit& u) {
     if (!DosReadBytes(at + 2, 510, UnitBuf.data() + size_t(b) * 510)) return false;
   }
   while (!UnitBuf.empty() && UnitBuf.back() == 0) UnitBuf.pop_back();
-  R.textRead = R.textRead || !UnitBuf.empty();
   return true;
 }
 
@@ -947,7 +946,7 @@ int DcaReadInput() {
     while (pos >= 0 && pos < DcaBody && !ErrType && readField(pos, false)) pos += ProcessStructure(fieldSpan());
     // A file cut short keeps the text before the cut: one cut in its formats
     // has none.
-    if (R.FieldCut && !ErrType) return ReportCutSource("inside its formats", false);
+    if (R.FieldCut && !ErrType) return DosReportCut("inside its formats");
     if (pos < 0 && !ErrType) ReportError(VD_ERR_READ);
     resetForText();
     R.Ended = false;
@@ -962,7 +961,7 @@ int DcaReadInput() {
     }
     finish();
     // The text ends with its end field (E1 06): a file without it is cut.
-    if (!R.Ended && !ErrType) ReportCutSource(R.FieldCut ? "inside a field of its text" : "before the field that ends its text");
+    if (!R.Ended && !ErrType) DosReportCut(R.FieldCut ? "inside a field of its text" : "before the field that ends its text");
   });
 }
 
@@ -988,6 +987,6 @@ int DwReadInput() {
       walkUnit();
     }
     finish();
-    if (R.cut && !ErrType) ReportCutSource(R.cut, R.textRead);
+    if (R.cut && !ErrType) DosReportCut(R.cut);
   });
 }

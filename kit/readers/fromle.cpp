@@ -297,6 +297,6 @@ int LeReadInput() {
   if (!S.CrFlag && !ErrType) PutHardCr();
   if (S.Header || S.Footer) EndHeadFoot();
   if (S.TabType) EndTab();
-  if (L.cut && !ErrType) ReportCutSource(L.cut, !L.T.empty());
+  if (L.cut && !ErrType) DosReportCut(L.cut);
   return ErrType;
 }

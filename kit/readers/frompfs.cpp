@@ -417,7 +417,7 @@ void headersAndText() {
     S.Alignment = 3;
     vdrl::PutBControl(ALIGNTYP, 3);
   }
-  if (OldInSize() <= kTextStart) return ReportCutSource("before its text");  // its headers kept
+  if (OldInSize() <= kTextStart) return DosReportCut("before its text");  // its headers kept
   DosSeek(kTextStart);
   S.CrFlag = 1;
   P.Hard = true;

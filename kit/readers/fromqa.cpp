@@ -312,6 +312,6 @@ int QaReadInput() {
       if (here() == before && !DosEnd) OldInNext();
     }
     if (!S.CrFlag) PutHardCr();
-    if (cut && !ErrType) ReportCutSource(Q.QaStop > OldInSize() ? "inside its text" : "inside its settings");
+    if (cut && !ErrType) DosReportCut(Q.QaStop > OldInSize() ? "inside its text" : "inside its settings");
   });
 }

@@ -493,8 +493,7 @@ int SamReadInput() {
     // A document's text ends with its end record: a file without it is cut,
     // and so is one that ends inside a block it indexes, whose records past
     // the cut (headers, footers, notes) are gone.
-    const bool kept = M.TextStart < OldInSize();
-    if (!M.Ended && !ErrType) ReportCutSource("before the record that ends its text", kept);
-    else if (M.Cut && !ErrType) ReportCutSource("inside a block of its index", kept);
+    if (!M.Ended && !ErrType) DosReportCut("before the record that ends its text");
+    else if (M.Cut && !ErrType) DosReportCut("inside a block of its index");
   });
 }

@@ -323,6 +323,7 @@ void indentOrNot(VdOldState& s, bool wp5) {
   void WriteNormalChar(int byte) {                                       \
     PutOut(byte);                                                        \
     S.IPos++;                                                            \
+    S.TextChars++;                                                       \
   }                                                                      \
   void BeginColumnLayout() {                                             \
     S.InColumn = 1;                                                      \

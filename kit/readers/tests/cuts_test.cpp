@@ -52,6 +52,9 @@ TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
         EXPECT_EQ(cut.text, all.text) << "a word lost with status 0";
       } else if (cut.status == 24) {
         EXPECT_NE(cut.log.find("The document is cut short: it ends "), std::string::npos) << cut.log;
+        // The note says whether any text was kept, and says it right.
+        const bool kept = cut.log.find("The part before the cut was written.") != std::string::npos;
+        EXPECT_EQ(kept, !cut.text.empty()) << cut.log << cut.text;
       }
     }
     // Only the last byte gone: every word before it is kept.
