@@ -350,6 +350,20 @@ static void dropUnreadMsgFile() {
   if (Display != 0 && gMsgKeptCode == 0 && text[0]) fprintf(stderr, "%s\n", text);
 }
 
+// Under the driver (display level 0) an error about a file other than the target (a
+// side file, a working file) goes to the driver as a report of its code, which names
+// the file and the reason, where the driver would say only the code's text of the
+// target.
+static void reportFileOfErrorToDriver() {
+  if (Display != 0 || ErrType == 0 || ErrType == VD_ERR_MSGFILE || gErrFile.empty() || !gErrReason) return;
+  const int code = ErrType;
+  const char* what = VdErrText(code);
+  const std::string text = std::string(what ? what : "error") + ": " + gErrFile + ": " + strerror(gErrReason) + ".\n";
+  ErrType = 0;
+  CreateErrMsgFile(unsigned(code), text.c_str(), OutFileName);
+  if (ErrType == 0) ErrType = code;
+}
+
 void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   if (!text) {
     if (gMsgWritten && ErrType == 0) ErrType = VD_ERR_MSGFILE;
@@ -601,6 +615,7 @@ int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
     StdoutTarget toStdout;
     if (ErrType == 0) tmain();
     CreateErrMsgFile(0, nullptr, nullptr);
+    reportFileOfErrorToDriver();
     dropUnreadMsgFile();
     fflush(stdout);
     reportRun();

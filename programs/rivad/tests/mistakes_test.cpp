@@ -336,6 +336,12 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     if (!o.other.empty()) table.push_back({with(o.other), {o.other}});
     if (!o.small) table.push_back({limit + with("old.txt"), {"old.txt", "File too large"}});
     if (!o.last) table.push_back({with("full/old.txt"), {"full/old.txt", "No space left on device"}});
+    // A picture where the word processor's task takes its document (read as text).
+    if (const size_t at = o.command.find("-v big.kw"); at != std::string::npos) {
+      std::string c = with("old.txt");
+      c.replace(c.find("-v big.kw"), 9, "-v pic.png");
+      table.push_back({c, {"pic.png", notDoc}});
+    }
   }
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
@@ -412,6 +418,43 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     EXPECT_TRUE(fs::is_empty(files + "/locked"));
     unmount();
   }
+}
+
+// A side file that a writer cannot make beside its target (a picture file, a style
+// sheet, in a folder the user may not write) is named with the system's reason, run
+// alone and through the driver, where the driver named the target.
+TEST_F(Mistakes, ASideFileThatCannotBeMadeIsNamed) {
+  fs::copy_file(std::string(KV_XML_DATA) + "/sidefiles/k7-pictures.vif", files + "/k7.vif");
+  fs::create_directory(files + "/ro");
+  old("ro/t.out");
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    lchown((files + "/ro/t.out").c_str(), nobody->pw_uid, nobody->pw_gid);
+  }
+  chmod((files + "/ro").c_str(), 0555);
+  chmod(files.c_str(), 0777);
+  chmod(dir.c_str(), 0755);
+  const std::map<std::string, std::string> before = contents();
+  const struct {
+    const char* writer;
+    const char* side;
+  } rows[] = {{"tokv4", "ro/t001.kg"}, {"towp6", "ro/t001.wpg"}, {"tomsw", "ro/t.sty"}};
+  for (const auto& row : rows) {
+    for (const std::string& how : {std::string(row.writer) + " k7.vif ro/t.out",
+                                   "convdriver -im fromvif -om " + std::string(row.writer) + " -o ro/t.out k7.vif"}) {
+      SCOPED_TRACE(how);
+      std::string said;
+      const int status = inFiles("KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/" + how, &said);
+      if (how.rfind("convdriver", 0) != 0) {
+        EXPECT_NE(status, 0) << said;
+      }
+      EXPECT_NE(said.find(row.side), std::string::npos) << said;
+      EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+      EXPECT_EQ(changes(before, contents()), "");
+    }
+  }
+  chmod((files + "/ro").c_str(), 0755);
 }
 
 // The sheet saved under another name of its own file ("./book.ks") is saved, as it
