@@ -419,9 +419,13 @@ void convertSymbolFaceTexts(WPX* wp) {
     WpResolveTextAttrs(wp, &resolved, i);
     if (!resolved.face || std::strcmp(resolved.face, "Symbol") != 0) continue;
     for (char* c = EdBeadText(WpBead<EdTextBead>(wp, i)); *c; ++c) {
+      // The text is written in Latin-1, which has no form of the set's own
+      // characters 128-159 (its trade mark sign among them): one of those is
+      // left out and counted as a character with no form.
       const unsigned char own = KvSymbolFaceInSuiteSet(static_cast<unsigned char>(*c));
-      if (!own) ++gAsc.symbolsLeftOut;
-      *c = own ? char(own) : '?';
+      const bool kept = own && (own < 128 || own >= 160);
+      if (!kept) ++gAsc.symbolsLeftOut;
+      *c = kept ? char(own) : '?';
     }
   }
 }
