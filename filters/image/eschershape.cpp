@@ -353,9 +353,15 @@ thing* escher_create_rect(GE* ge, CvtState* st, int32_t type, const Extent* anch
   return t;
 }
 
-thing* escher_create_ell(GE* ge, CvtState* st, int32_t, const Extent* anchor) {
+thing* escher_create_ell(GE* ge, CvtState* st, int32_t, const Extent* stored) {
   EscherOptRecord* o = record(st);
   if (!o) return nullptr;
+  // Turned by about a quarter turn, the ellipse's box is stored turned: it is drawn
+  // in the box it has before the turn and turned with its text (whose turn the
+  // rotation left pending gives), where it lay across the stored box.
+  Extent box = *stored;
+  if (rotated(o)) escher_rotate_extent(ge, &o->xform, stored, &box);
+  const Extent* anchor = &box;
   const int32_t w = int32_t(std::llabs(int64_t(anchor->right) - anchor->left));
   const int32_t h = int32_t(std::llabs(int64_t(anchor->bottom) - anchor->top));
   thing* t = CvtCreateEllipse(ge, st, relativeCentre(ge, *anchor), w, h, 0, 3600);
@@ -363,10 +369,7 @@ thing* escher_create_ell(GE* ge, CvtState* st, int32_t, const Extent* anchor) {
   auto* d = static_cast<EllData*>(t->data);
   std::memcpy(&d->shape[1], o->adjust, sizeof o->adjust);
   calcExtents(ge, t);
-  if (rotated(o)) {
-    pptRotateObject(ge, st, t, o->xform.angle);
-    clearRotation(o);
-  }
+  if (rotated(o)) pptRotateObject(ge, st, t, o->xform.angle);
   calcExtents(ge, t);
   attachTextBox(ge, st, t, &d->textBox);
   return t;

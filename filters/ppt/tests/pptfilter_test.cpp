@@ -2695,19 +2695,21 @@ double drawnAlike(const Picture& a, const Picture& b, const std::array<int, 3>& 
 // Every kind of shape the filter draws keeps what it shows however it is turned
 // (rotations.fodp): a rectangle holding a text and a picture of four coloured
 // quarters turned by 0, 45, 90, 180 and 270 degrees, plain and mirrored each way,
-// and bent, curved and straight connectors leaving and reaching their boxes on
-// every side (which LibreOffice writes turned by quarter turns and flipped). A
+// bent, curved and straight connectors leaving and reaching their boxes on every
+// side (which LibreOffice writes turned by quarter turns and flipped), and an
+// ellipse and a diamond holding texts, turned by 90 and by 45 degrees. A
 // shape turned by a quarter turn stores its box turned; each is drawn as
 // LibreOffice draws the same deck: the rectangle where it stands, its text inside
 // it where LibreOffice has it, each quarter of the picture where LibreOffice's is
 // (its frame and orientation), and each connector along LibreOffice's line, ends
 // on its boxes. Before, connectors turned by a quarter turn missed their boxes, a
-// turned shape's text wrapped to the stored width or stood off the shape, and a
-// turned picture was drawn level, squeezed into the stored box.
+// turned shape's text wrapped to the stored width or stood off the shape, a
+// turned picture was drawn level, squeezed into the stored box, and a turned
+// ellipse lay across its stored box with its text level.
 TEST(PptFilter, TurnedShapesKeepWhatTheyShow) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   DrawnDeck deck("rotations");
-  ASSERT_EQ(deck.missing(18), "");
+  ASSERT_EQ(deck.missing(20), "");
   const std::array<int, 3> shape{0xff, 0xe6, 0x99}, text{0xcc, 0, 0};
   const std::array<int, 3> quarters[] = {{255, 0, 0}, {0, 0, 255}, {0, 160, 0}, {255, 220, 0}};
   const char* mirrors[] = {"plain", "mirrored across", "mirrored upside down"};
@@ -2739,6 +2741,27 @@ TEST(PptFilter, TurnedShapesKeepWhatTheyShow) {
                                          << ", LibreOffice's " << blobText(peerQ);
     }
   }
+  // An ellipse (in the slide's left half) and a diamond (in its right half) with
+  // their texts, turned by 90 and by 45 degrees.
+  for (size_t slide = 18; slide < 20; slide++)
+    for (const auto& [from, to, kind] : {std::tuple{0.0, 5.0, "ellipse"}, std::tuple{5.0, 10.0, "diamond"}}) {
+      const Picture &ours = deck.ours[slide], &peer = deck.peer[slide];
+      const std::string what = std::string(kind) + (slide == 18 ? " turned 90" : " turned 45");
+      const Blob box = blob(ours, shape, from, to, 40), peerBox = blob(peer, shape, from, to, 40);
+      EXPECT_NEAR(box.x, peerBox.x, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
+      EXPECT_NEAR(box.y, peerBox.y, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
+      EXPECT_NEAR(box.right - box.left, peerBox.right - peerBox.left, 0.1) << what;
+      EXPECT_NEAR(box.bottom - box.top, peerBox.bottom - peerBox.top, 0.1) << what;
+      const Blob words = blob(ours, text, from, to), peerWords = blob(peer, text, from, to);
+      EXPECT_NEAR(words.x, peerWords.x, 0.2) << what << " text: ours " << blobText(words) << ", LibreOffice's "
+                                             << blobText(peerWords);
+      EXPECT_NEAR(words.y, peerWords.y, 0.2) << what << " text: ours " << blobText(words) << ", LibreOffice's "
+                                             << blobText(peerWords);
+      // Its turn: as tall as wide, or not, as LibreOffice's.
+      EXPECT_EQ(words.bottom - words.top > words.right - words.left,
+                peerWords.bottom - peerWords.top > peerWords.right - peerWords.left)
+          << what << " text: ours " << blobText(words) << ", LibreOffice's " << blobText(peerWords);
+    }
   const char* kinds[] = {"bent", "curved", "straight"};
   const std::array<int, 3> lines[] = {{0, 0, 0xcc}, {0xcc, 0, 0}, {0, 0x88, 0}, {0xcc, 0, 0xcc}, {0, 0xaa, 0xaa},
                                       {0xff, 0x88, 0}};

@@ -4,9 +4,10 @@
 Slides 1 to 15: a yellow rectangle holding a red text and a picture of four
 coloured quarters (red, blue / green, yellow), each turned by 0, 45, 90, 180 and
 270 degrees (clockwise), plain, mirrored left to right and mirrored top to bottom.
-Slides 16 and 17: four grey boxes joined by connectors of each kind (bent,
-straight, curved) that leave and reach their boxes on every side, so that
-LibreOffice writes them turned by quarter turns and flipped.
+Slides 16 to 18: grey boxes joined by connectors of each kind (bent, curved,
+straight) that leave and reach their boxes on every side, so that LibreOffice
+writes them turned by quarter turns and flipped. Slides 19 and 20: an ellipse and
+a diamond holding a red text, turned by 90 and by 45 degrees.
 
   python3 rotations.py > rotations.fodp
 """
@@ -87,6 +88,16 @@ for kind in ('standard', 'curve', 'lines'):
         body += ('<draw:connector draw:style-name="c%d" draw:type="%s" draw:start-shape="b%d" draw:start-glue-point="%d" '
                  'draw:end-shape="b%d" draw:end-glue-point="%d" svg:x1="%.2fin" svg:y1="%.2fin" svg:x2="%.2fin" svg:y2="%.2fin"/>'
                  % (i, kind, a, ga, b, gb, x1, y1, x2, y2))
+    pages.append(body)
+
+# Slides 19 and 20: an ellipse and a diamond holding a text, turned by 90 and by 45.
+for degrees in (90, 45):
+    body = ''
+    for kind, cx in (('ellipse', 2.5), ('diamond', 7.3)):
+        body += ('<draw:custom-shape draw:style-name="gY" %s svg:width="3.2in" svg:height="1.6in"><text:p>'
+                 '<text:span text:style-name="T1">Turn%d</text:span></text:p><draw:enhanced-geometry '
+                 'svg:viewBox="0 0 21600 21600" draw:type="%s"/></draw:custom-shape>'
+                 % (turned(cx, 3.75, 3.2, 1.6, degrees), degrees, kind))
     pages.append(body)
 
 out = head
