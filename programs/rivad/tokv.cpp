@@ -3,6 +3,7 @@
 // arguments, input into the node tree, fix-ups, template definitions, the archive,
 // exit with 0, or 100 after a fatal error.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,34 +34,34 @@ constexpr const char* kUsage =
     "  -us unknown characters as blanks  -d progress lines\n"
     "  -cb -bs -fm -kt -td<dir> -v<text> are accepted and have no effect\n";
 
-// Copies source to target in blocks of 8192 bytes; 0 or the system error number.
-// The copy is the user's alone and is never written through a link.
+// Copies source to target; 0 or the system error number. The copy is the user's
+// alone (a new one is made 0600) and is never written through a link; it replaces
+// an older file only once it is whole.
 int Copy_A_File(const std::string& source, const std::string& target) {
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
-  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0) {
-    int e = errno;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     close(in);
-    return e;
+    return ELOOP;
   }
-  char buf[8192];
-  int result = 0;
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0) {
-      result = errno;
-      break;
+  const mode_t mode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0600;
+  int readError = 0;
+  const KvReplaceResult r = KvSafeReplaceFile(target, mode, [&](FILE* out) {
+    char buf[8192];
+    for (;;) {
+      const ssize_t n = read(in, buf, sizeof buf);
+      if (n < 0) {
+        readError = errno;
+        return 1;
+      }
+      if (n == 0) return 0;
+      if (std::fwrite(buf, 1, size_t(n), out) != size_t(n)) return 1;
     }
-    if (n == 0) break;
-    if (write(out, buf, static_cast<size_t>(n)) != n) {
-      result = errno ? errno : EIO;
-      break;
-    }
-  }
+  });
   close(in);
-  if (close(out) != 0 && !result) result = errno;
-  return result;
+  if (readError) return readError;
+  return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
 }
 
 void applyOption(const std::string& o) {

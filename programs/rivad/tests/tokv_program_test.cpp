@@ -163,6 +163,14 @@ TEST_F(TokvProgram, TheSaveCopyIsTheUsersOwn) {
   EXPECT_NE(err.find("ERROR: Could not copy"), std::string::npos) << err;
   EXPECT_EQ(Slurp(in), before);
   EXPECT_NE(members(Slurp(dir + "/out.kw")).main.find("Hello"), std::string::npos);
+  // A copy that fails part way (the file-size limit) leaves an older file whole.
+  const std::string big = write("big.txt", std::string(8000, 'x'));
+  ASSERT_EQ(run(kBin + "/plaindoc " + big + " " + dir + "/big.kw"), 0);
+  std::ofstream(dir + "/older.kw") << "older copy\n";
+  run("ulimit -f 4; " + kBin + "/tokv " + dir + "/big.kw " + dir + "/out2 0 ' -sb" + dir + "/older.kw'", &err);
+  EXPECT_NE(err.find("Could not copy"), std::string::npos) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  EXPECT_EQ(Slurp(dir + "/older.kw"), "older copy\n");
 }
 
 TEST_F(TokvProgram, ArchivesMatchTheFixtures) {
