@@ -9,12 +9,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <new>
 #include <unordered_map>
 #include <utility>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "mashfile.h"
 #include "revnames.h"
@@ -789,15 +791,13 @@ void makeDefinition(Walk* w, int i) {
 
 void DCReportUnknownFonts() {
   std::string path = dc_report_path(".fnt");
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    dc_print_error(dc_format("Could not open file '%s' to dump font info", path.c_str()));
-    return;
-  }
-  std::fprintf(f, "Unknown fonts encountered during import of foreign file to\n");
-  std::fprintf(f, " Pellum*x Dedir file '%s':\n", bi_mash_filename.c_str());
-  std::fprintf(f, "\n   (no unknown fonts were encountered)\n");
-  std::fclose(f);
+  // The report replaces an older one whole, or leaves it as it was.
+  const std::string report = "Unknown fonts encountered during import of foreign file to\n Pellum*x Dedir file '" +
+                             bi_mash_filename + "':\n\n   (no unknown fonts were encountered)\n";
+  const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvTargetMode(path), report.data(), report.size());
+  if (r.stage != KV_REPLACE_OK)
+    dc_print_error(dc_format("Could not open file '%s' to dump font info: %s", path.c_str(),
+                             std::strerror(r.err ? r.err : EIO)));
 }
 
 // Steps to the bead before the next one of the class.

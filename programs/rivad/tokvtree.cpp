@@ -7,12 +7,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "kvsafefile.h"
 #include "revnames.h"
 
 int bi_status = 1, bi_debug = 0, bi_region_nm = 2, bi_template_rn = 10;
@@ -107,17 +109,16 @@ std::string dc_report_path(const char* suffix) {
 void dc_mash_error_file() {
   if (!bi_errs_file || !bi_error_tree || bi_mash_filename.empty()) return;
   std::string path = dc_report_path(".err");
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
+  // The report replaces an older one whole, or leaves it as it was.
+  std::string report = "Errors and warnings encountered during import of foreign file\n to Pellum*x Dedir file '" +
+                       bi_mash_filename + "'\n\n";
+  for (ML_Tree* n = bi_error_tree; n; n = ML_Tree_peer(n)) report += std::string(static_cast<char*>(ML_Tree_data(n))) + "\n";
+  const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvTargetMode(path), report.data(), report.size());
+  if (r.stage != KV_REPLACE_OK) {
     std::printf("*** FATAL INTERNAL: Error file can't be opened for writing\n");
-    std::printf("...(filename is '%s')\n", path.c_str());
+    std::printf("...(filename is '%s': %s)\n", path.c_str(), std::strerror(r.err ? r.err : EIO));
     std::printf("...Information as to the cause of the fatal error is lost\n");
-    return;
   }
-  std::fprintf(f, "Errors and warnings encountered during import of foreign file\n");
-  std::fprintf(f, " to Pellum*x Dedir file '%s'\n\n", bi_mash_filename.c_str());
-  for (ML_Tree* n = bi_error_tree; n; n = ML_Tree_peer(n)) std::fprintf(f, "%s\n", static_cast<char*>(ML_Tree_data(n)));
-  std::fclose(f);
 }
 
 void dc_init_terminate() {
