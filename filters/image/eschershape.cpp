@@ -161,6 +161,17 @@ thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) 
   return t;
 }
 
+// A turned shape that is flipped too is mirrored about its middle after the turn
+// (so a rectangle turned by 45 degrees and flipped across leans the other way); an
+// unturned one is its own mirror image.
+void flipTurned(GE* ge, CvtState* st, EscherOptRecord* o, thing* t) {
+  if (!rotated(o) || !(o->flipBits & (kFlipH | kFlipV))) return;
+  const Point c = relativeCentre(ge, t->extent);
+  escher_do_flip(ge, st, t, &c);
+  o->flipBits &= ~(kFlipH | kFlipV);
+  calcExtents(ge, t);
+}
+
 // Connector shapes: 33 to 36 bend at right angles, 37 to 40 curve, between the
 // box's top left and its bottom right (before flips). Each is the line it draws,
 // open and with its arrowheads, not a box: an outline of the box would close it.
@@ -318,6 +329,7 @@ thing* escher_create_object(GE* ge, CvtState* st, int32_t type, Extent* anchor) 
       if (!t) return nullptr;
       calcExtents(ge, t);
       if (rotated(o)) pptRotateObject(ge, st, t, o->xform.angle);
+      flipTurned(ge, st, o, t);
       return t;
     }
     case 3: {
@@ -371,6 +383,7 @@ thing* escher_create_ell(GE* ge, CvtState* st, int32_t, const Extent* stored) {
   calcExtents(ge, t);
   if (rotated(o)) pptRotateObject(ge, st, t, o->xform.angle);
   calcExtents(ge, t);
+  flipTurned(ge, st, o, t);
   attachTextBox(ge, st, t, &d->textBox);
   return t;
 }

@@ -282,13 +282,15 @@ namespace {
 
 // A turned shape's text turns with it about the shape's middle (PowerPoint turns
 // clockwise, a text's angle is counter-clockwise in ten-thousandths of a degree),
-// where it stood level. A shape flipped upside down shows its text turned half
-// round more, as LibreOffice draws it: a text is never drawn mirrored.
+// where it stood level. A text is never drawn mirrored, as LibreOffice draws it.
 void turnWithShape(GE* ge, thing* text, const thing* shape) {
   const EscherOptRecord* o = ppt->opt;
   if (!text || !shape || text->kind != TEXTBOX || !o) return;
+  // The shape turns, then flips: a flip across turns the text the other way, one
+  // upside down half round more.
+  const bool across = ppt->scratch.shapeFlags & kSpFlipH, down = ppt->scratch.shapeFlags & kSpFlipV;
   const int turn = (o->xform.flags & kRotationPending) ? o->xform.angle : 0;
-  const int degrees = (((turn + ((ppt->scratch.shapeFlags & kSpFlipV) ? 180 : 0)) % 360) + 360) % 360;
+  const int degrees = ((((across != down ? -turn : turn) + (down ? 180 : 0)) % 360) + 360) % 360;
   if (degrees == 0) return;
   const int32_t angle = (360 - degrees) * 10000;
   text->attr.w[TA_ANGLE] = angle;

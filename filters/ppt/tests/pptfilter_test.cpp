@@ -2640,6 +2640,7 @@ namespace {
 struct Blob {
   int count = 0;
   double x = 0, y = 0, left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  double tilt = 0;  // the covariance of x and y: above 0 leaning down to the right
 };
 
 Blob blob(const Picture& p, const std::array<int, 3>& colour, double fromIn, double toIn, int tolerance = 90) {
@@ -2653,10 +2654,11 @@ Blob blob(const Picture& p, const std::array<int, 3>& colour, double fromIn, dou
       ++b.count;
       b.x += xi;
       b.y += yi;
+      b.tilt += xi * yi;
       b.left = std::min(b.left, xi), b.right = std::max(b.right, xi);
       b.top = std::min(b.top, yi), b.bottom = std::max(b.bottom, yi);
     }
-  if (b.count) b.x /= b.count, b.y /= b.count;
+  if (b.count) b.x /= b.count, b.y /= b.count, b.tilt = b.tilt / b.count - b.x * b.y;
   return b;
 }
 
@@ -2722,6 +2724,7 @@ TEST(PptFilter, TurnedShapesKeepWhatTheyShow) {
     EXPECT_NEAR(box.x, peerBox.x, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
     EXPECT_NEAR(box.y, peerBox.y, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
     EXPECT_NEAR(box.count, peerBox.count, peerBox.count * 0.15) << what;
+    EXPECT_NEAR(box.tilt, peerBox.tilt, 0.1) << what << ": ours leans " << box.tilt << ", LibreOffice's " << peerBox.tilt;
     const Blob words = blob(ours, text, 0, 5), peerWords = blob(peer, text, 0, 5);
     ASSERT_GT(peerWords.count, 0) << what;
     EXPECT_NEAR(words.x, peerWords.x, 0.2) << what << " text: ours " << blobText(words) << ", LibreOffice's "
@@ -2752,6 +2755,8 @@ TEST(PptFilter, TurnedShapesKeepWhatTheyShow) {
       EXPECT_NEAR(box.y, peerBox.y, 0.1) << what << ": ours " << blobText(box) << ", LibreOffice's " << blobText(peerBox);
       EXPECT_NEAR(box.right - box.left, peerBox.right - peerBox.left, 0.1) << what;
       EXPECT_NEAR(box.bottom - box.top, peerBox.bottom - peerBox.top, 0.1) << what;
+      // Leaning the way LibreOffice's does.
+      EXPECT_NEAR(box.tilt, peerBox.tilt, 0.1) << what;
       const Blob words = blob(ours, text, from, to), peerWords = blob(peer, text, from, to);
       EXPECT_NEAR(words.x, peerWords.x, 0.2) << what << " text: ours " << blobText(words) << ", LibreOffice's "
                                              << blobText(peerWords);
