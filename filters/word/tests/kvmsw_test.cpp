@@ -19,8 +19,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../../../rivad/app/tests/wpscreen.h"
 #include "commandoutput.h"
 #include "wordvariant.h"
 #include "xlt.h"
@@ -1578,6 +1580,51 @@ std::vector<std::string> wordFixtures() {
   return names;
 }
 
+// The word processor's window, on a display of the table's own: shown for each
+// document, four at a time (a document it refuses shows none: the task names the
+// line and ends 1), still shown and with ink in its work area once it is idle.
+// A failure names the document; a picture of each is left beside it (name.ppm).
+class DamageWindows {
+ public:
+  DamageWindows() {
+    if (std::getenv("DISPLAY"))
+      server_ = std::make_unique<kvtesting::PrivateXServer>(std::vector<std::string>{"-screen", "0", "1280x1024x24"});
+  }
+  bool up() const { return server_ && !server_->display().empty(); }
+  void open(const std::vector<std::string>& docs) {
+    for (size_t from = 0; from < docs.size(); from += 4) {
+      const size_t to = std::min(docs.size(), from + 4);
+      std::vector<std::unique_ptr<wpscreen::Task>> tasks(to - from);
+      std::vector<std::thread> starts;
+      for (size_t i = from; i < to; ++i)
+        starts.emplace_back([&, i] {
+          const std::string title = "Damage" + std::to_string(i);
+          tasks[i - from] = std::make_unique<wpscreen::Task>(
+              server_->display(), "-T " + title + " -w8000 -h6000 -v " + wpscreen::q(docs[i]), title);
+        });
+      for (std::thread& t : starts) t.join();
+      for (size_t i = from; i < to; ++i) {
+        wpscreen::Task& task = *tasks[i - from];
+        const std::string what = fs::path(docs[i]).filename().string();
+        if (!task.shown()) {
+          ADD_FAILURE() << what << ": no window (status " << task.exitStatus(1) << ")";
+          continue;
+        }
+        const wpscreen::Picture p = task.settled();
+        std::ofstream(docs[i] + ".ppm", std::ios::binary) << "P6 " << p.width << " " << p.height << " 255\n" << p.rgb;
+        EXPECT_NE(std::string::npos, task.x("xwininfo -id " + task.top()).find("IsViewable"))
+            << what << ": the window went";
+        size_t ink = 0;
+        for (size_t k = 0; k + 2 < p.rgb.size(); k += 3) ink += p.rgb[k] == 0 && p.rgb[k + 1] == 0 && p.rgb[k + 2] == 0;
+        EXPECT_GT(ink, 0u) << what << ": nothing drawn";
+      }
+    }
+  }
+
+ private:
+  std::unique_ptr<kvtesting::PrivateXServer> server_;
+};
+
 }  // namespace
 
 // The damage table: the fixture whole, and each of its damaged copies. A run ends
@@ -1585,8 +1632,18 @@ std::vector<std::string> wordFixtures() {
 // whole fixture's conversion keeps: a word this filter leaves out of a sound file,
 // a comment's or a field's, is another test's); otherwise it names the damage and
 // ends 1. Every document it writes opens in plaindoc, docresave and the batch
-// print, and the copy it read is left as it was.
-class KvmswDamage : public testing::TestWithParam<std::string> {};
+// print, each distinct one in the window too, and the copy it read is left as it
+// was.
+class KvmswDamage : public testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() { windows_ = new DamageWindows; }
+  static void TearDownTestSuite() {
+    delete windows_;
+    windows_ = nullptr;
+  }
+  static DamageWindows* windows_;
+};
+DamageWindows* KvmswDamage::windows_ = nullptr;
 
 TEST_P(KvmswDamage, NoCopyIsCutOrWrittenUnreadableInSilence) {
   const std::string name = GetParam();
@@ -1603,6 +1660,8 @@ TEST_P(KvmswDamage, NoCopyIsCutOrWrittenUnreadableInSilence) {
     bool written;
     WordCount words;
   };
+  std::set<std::string> windowed;
+  std::vector<std::string> forWindow;
   const auto convertAndOpen = [&](const std::string& file, const std::string& what) {
     fs::remove(kw);
     const Outcome o = convert(file, kw);
@@ -1622,6 +1681,11 @@ TEST_P(KvmswDamage, NoCopyIsCutOrWrittenUnreadableInSilence) {
     const Outcome print = run("env -u DISPLAY TMPDIR=" + d.string() + " KVHOME=" + std::string(KV_TEXTFONTS_SUITE) +
                               " " + kBin + "/kvhost run libwords -B -v " + kw + " -P -file " + kw + ".ps");
     EXPECT_EQ(0, print.status) << what << ": print\n" << print.out << print.err;
+    if (const std::string doc = slurp(kw); windowed.insert(doc).second) {
+      const std::string keep = (d / (what + ".kw")).string();
+      fs::copy_file(kw, keep, fs::copy_options::overwrite_existing);
+      forWindow.push_back(keep);
+    }
     return r;
   };
 
@@ -1656,12 +1720,14 @@ TEST_P(KvmswDamage, NoCopyIsCutOrWrittenUnreadableInSilence) {
   for (size_t i = 0; i < shortOnes.size(); ++i)
     EXPECT_EQ("", lacking(common(theirs[i], want), shortOnes[i].second))
         << fs::path(shortOnes[i].first).stem() << " ends 0 without these words of soffice's";
-  std::printf("%s: 64 copies, %d status 0 (%zu read by soffice), %d status 1; %d words\n", name.c_str(), statusZero,
-              shortOnes.size(), failed, [&] {
-                int n = 0;
-                for (const auto& [w, k] : want) n += k;
-                return n;
-              }());
+  if (windows_->up())
+    windows_->open(forWindow);
+  else if (std::getenv("KV_REQUIRE_DISPLAY"))
+    ADD_FAILURE() << "no display for the window";
+  int wanted = 0;
+  for (const auto& [w, k] : want) wanted += k;
+  std::printf("%s: 64 copies, %d status 0 (%zu read by soffice), %d status 1; %d words; %zu documents in the window\n",
+              name.c_str(), statusZero, shortOnes.size(), failed, wanted, windows_->up() ? forWindow.size() : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, KvmswDamage, testing::ValuesIn(wordFixtures()),
