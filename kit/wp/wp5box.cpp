@@ -859,14 +859,20 @@ void ProcessGRcontrol() {
       break;
     case GRFILE:
       if (!(gr5.RasterObject || gr5.EpsiObject)) break;
-      if (g5.ProgVer == 50 && !gr5.nestedPass) break;
-      if (g5.ProgVer == 50 || !gr5.WpgStarted) StartWpg();
-      if (gr5.RasterObject) RecordRasterObject();
-      if (g5.ProgVer == 50) {
-        EndWpg();
-        Done = 0;
-        Iseek(gr5.BoxCurr.inputPos);
-        g5.InBox = 0;
+      {
+        // A 5.0 raster noted as a box of its own was skipped on the frame's
+        // pass and is read here in its own. One whose object had started before
+        // it said it was a raster is met on the frame's pass and goes into the
+        // frame's image, as in 5.1, rather than being lost.
+        const bool ownBox = g5.ProgVer == 50 && gr5.nestedPass;
+        if (ownBox || !gr5.WpgStarted) StartWpg();
+        if (gr5.RasterObject) RecordRasterObject();
+        if (ownBox) {
+          EndWpg();
+          Done = 0;
+          Iseek(gr5.BoxCurr.inputPos);
+          g5.InBox = 0;
+        }
       }
       gr5.SizeCount = gr5.PointCount = 0;
       break;

@@ -239,4 +239,48 @@ TEST(FromDedirTables, ATableStaysATable) {
   EXPECT_EQ(trimmedLines(wpd2text(c.d.file("out.wp"))), (std::vector<std::string>{"Before", "A1", "B1", "A2", "B2", "After"}));
 }
 
+
+// A raster picture reaches the document at either version, whichever comes first
+// in its frame: the object or the word that it is a raster. Read back by fromwp5,
+// the picture's side file holds the raster's pixels; a missing side file is named.
+TEST(Pictures, ARasterIsWrittenAtEitherVersion) {
+  auto point = [](int x, int y) { return vifRecord(GRPOINT, le32(uint32_t(x)) + le32(uint32_t(y))); };
+  const std::string objectFirst =
+      wpuHead() + kPar + "Image:\r" + vifByte(FRAMETYP, 1) + vifByte(GROUPTYP, 2) + vifByte(GROBJECT, 1) +
+      vifByte(FRAMPROP, 2) + point(0, 0) + point(1600, 0) + point(0, 400) + vifString(GRFILE, "vdimage.1") +
+      vifByte(GROBJECT, 0) + vifByte(GROUPTYP, 0) + vifByte(FRAMETYP, 0) + kPar + "After\r";
+  std::string pixels;
+  for (int i = 0; i < 32; i++) pixels += char(i * 7);
+  const std::string raster = sunRaster(8, 4, 8, pixels);
+  const struct {
+    const char* what;
+    std::string stream;
+  } streams[] = {{"object first", objectFirst}, {"k7 (raster first)", readFile(dataFile("k7-pictures.vif"))}};
+  for (const auto& s : streams)
+    for (const char* version : {"", "51"}) {
+      SCOPED_TRACE(std::string(s.what) + " at version " + (*version ? version : "default"));
+      ScratchDir d;
+      writeFile(d.file("in.vif"), s.stream);
+      writeFile(d.file("vdimage.1"), raster);
+      KitRun r = runKit("towp5", {"in.vif", "out.wp", "1", version}, d.path);
+      EXPECT_TRUE(r.status == 0 || r.err.find("first-page") != std::string::npos) << r.status << r.err;
+      EXPECT_EQ(r.err.find("picture"), std::string::npos) << r.err;
+      KitRun back = runKit("fromwp5", {"out.wp", "back.vif"}, d.path);
+      ASSERT_EQ(back.status, 0) << back.err;
+      const std::string text = readFile(d.file("back.vif"));
+      const size_t at = text.find("vdimage.");
+      ASSERT_NE(at, std::string::npos) << "no picture read back";
+      const std::string side = readFile(d.file(text.substr(at, text.find('\0', at) - at)));
+      ASSERT_GE(side.size(), 32u + pixels.size());
+      EXPECT_EQ(side.substr(side.size() - pixels.size()), pixels);
+
+      std::filesystem::remove(d.file("vdimage.1"));
+      r = runKit("towp5", {"in.vif", "out.wp", "1", version}, d.path);
+      EXPECT_EQ(r.status, 24) << r.err;
+      EXPECT_NE(r.err.find("The picture file vdimage.1 is missing: the picture's place was written without it."),
+                std::string::npos)
+          << r.err;
+    }
+}
+
 }  // namespace

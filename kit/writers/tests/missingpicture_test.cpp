@@ -22,14 +22,14 @@ TEST(MissingPictures, TheDocumentIsWrittenAndTheFileNamed) {
                              vifByte(0x51, 0) + vifByte(0x50, 0) + vifByte(0xD6, 1) + "After\r";
   // The Word writers take each picture from the metafile that the chain's
   // metafile step writes beside the target; run alone they find none.
-  // towp5 writes rasters into the pictures of WordPerfect 5.1 (its option 51).
+  // towp5 runs at its default version (5.0) and at 5.1 (its option 51).
   const struct {
     const char* writer;
     const char* file;  // the missing file the run names
     const char* option = "";
   } cases[] = {{"tofr5", "vdimage.7"}, {"tofr", "vdimage.7"},  {"tokv4", "vdimage.7"},  {"towp6", "vdimage.7"},
                {"toil5", "vdimage.7"}, {"toil", "vdimage.7"},  {"toww6", "out001.wmf"}, {"toww2", "out001.wmf"},
-               {"towp5", "vdimage.7", "51"}};
+               {"towp5", "vdimage.7"},  {"towp5", "vdimage.7", "51"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.writer);
     ScratchDir d;
