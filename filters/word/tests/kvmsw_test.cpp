@@ -1681,7 +1681,12 @@ TEST_P(KvmswDamage, NoCopyIsCutOrWrittenUnreadableInSilence) {
     const Outcome print = run("env -u DISPLAY TMPDIR=" + d.string() + " KVHOME=" + std::string(KV_TEXTFONTS_SUITE) +
                               " " + kBin + "/kvhost run libwords -B -v " + kw + " -P -file " + kw + ".ps");
     EXPECT_EQ(0, print.status) << what << ": print\n" << print.out << print.err;
-    if (const std::string doc = slurp(kw); windowed.insert(doc).second) {
+    // Two documents are one for the window when they differ only in the time of
+    // their conversion.
+    std::string doc = slurp(kw);
+    for (const char* when : {"<variable \"VersionFilterDate$\" \"", "<variable \"CreationDate$\" \""})
+      if (const size_t at = doc.find(when); at != std::string::npos) doc.erase(at, doc.find('>', at) - at);
+    if (windowed.insert(doc).second) {
       const std::string keep = (d / (what + ".kw")).string();
       fs::copy_file(kw, keep, fs::copy_options::overwrite_existing);
       forWindow.push_back(keep);
