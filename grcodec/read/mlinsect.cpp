@@ -1115,6 +1115,10 @@ int32_t mlImageRowBytes(int32_t width, int32_t depth) {
   if (depth == 1) return int32_t(((w + 7) / 8 + 1) & ~int64_t(1));
   // The largest width rounds down rather than past the word.
   if (depth == 8) return w == INT32_MAX ? INT32_MAX - 1 : int32_t((w + 1) & ~int64_t(1));
+  // A true-colour picture's rows hold three bytes a pixel, as the writer gives them;
+  // a row of one byte a pixel kept two thirds of each row out and left the pixels
+  // short of what every drawing of the picture reads.
+  if (depth == 24) return w > INT32_MAX / 3 ? 0 : int32_t(3 * w);
   return width;
 }
 

@@ -287,7 +287,8 @@ TEST_F(ObjRead, DocumentSectionsFillTheTables) {
 TEST(ImageRows, RowBytesAndRunLengthRows) {
   EXPECT_EQ(mlImageRowBytes(9, 1), 2);
   EXPECT_EQ(mlImageRowBytes(9, 8), 10);
-  EXPECT_EQ(mlImageRowBytes(9, 24), 9);
+  EXPECT_EQ(mlImageRowBytes(9, 24), 27);
+  EXPECT_EQ(mlImageRowBytes(9, 4), 9);
   struct Case {
     std::vector<uint8_t> packed;
     std::vector<uint8_t> row;
@@ -316,6 +317,19 @@ TEST_F(ObjRead, FreeTextsTurnTheirFrameByTheirRotation) {
   EXPECT_EQ(member(1)->attr.w[TA_SHR_ANG0], 0);
   EXPECT_EQ(member(1)->attr.w[TA_FLD_XSCALE], 10000);
   EXPECT_EQ(member(1)->attr.w[TA_FLD_YSCALE], 10000);
+}
+
+// A true-colour picture keeps every byte of its rows: three a pixel, as the writer
+// writes them, so that its drawing reads no byte past its pixels.
+TEST_F(ObjRead, ATrueColourImageKeepsThreeBytesAPixel) {
+  ASSERT_EQ(picture(".IMG AT (0,0)\n T_PNTS (0,0)(200,0)(200,200)(0,200)(0,0)\n WIDTH 2 HEIGHT 2 DEPTH 24 "
+                    "COMPRESSION RAW ENCODING HEX\n DATA 112233445566.A1A2A3B1B2B3.\n"),
+            0)
+      << errors;
+  const auto* im = static_cast<const ImageData*>(member(0)->data);
+  ASSERT_EQ(im->rowBytes, 6);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(im->pixels), 12),
+            "\x11\x22\x33\x44\x55\x66\xA1\xA2\xA3\xB1\xB2\xB3");
 }
 
 TEST_F(ObjRead, AnImageMapOf256ColoursIsAppended) {

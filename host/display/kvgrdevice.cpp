@@ -615,6 +615,9 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
   GdkDrawable* w = windowOf(drawable);
   if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
   if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8 && image->depth != 24)) return;
+  // A row shorter than the picture's width of pixels (a damaged record) would be
+  // read past its end: nothing is drawn, as for the recorded picture.
+  if (int64_t(image->width) * image->depth > int64_t(image->rowBytes) * 8) return;
   const Point a = thingData->corners.pts[0], b = thingData->corners.pts[2];
   auto devX = [&](int32_t x) { return conv_i_p32(int32_t((int64_t(x) - ge->viewX) * zoomX / 1000 + ge->winRect[0])); };
   auto devY = [&](int32_t y) { return conv_i_p32(int32_t((int64_t(y) - ge->viewY) * zoomY / 1000 + ge->winRect[1])); };
