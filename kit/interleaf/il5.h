@@ -822,6 +822,9 @@ extern int FootNum;
 extern int currMstrFr;
 // Objects of the document that this reader does not convert; reported at the end.
 extern int il5Unconverted;
+// A component of the body has begun: its text goes out after it. A cut file's
+// note says whether any text before the cut was kept.
+extern bool il5BodyStarted;
 
 void Iil5DoFrame();
 void Iil5DoFrameProps(Il5FrameProp* frame);

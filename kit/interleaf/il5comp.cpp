@@ -870,8 +870,11 @@ void putDescription() {
 }
 }  // namespace
 
+bool il5BodyStarted = false;
+
 void Iil5StartComponent() {
   NewComp = false;
+  il5BodyStarted = true;
   if (Il5Is(InInlineComp)) {
     Iil5PutFont();
     return;

@@ -781,7 +781,7 @@ int Iil5ReadInput() {
                     : Il5Is(InTable)                            ? "inside an open table"
                                                                 : nullptr;
   Iil5ProcessExit();
-  if (cut && ErrType == 0) ReportCutSource(cut);
+  if (cut && ErrType == 0) ReportCutSource(cut, il5BodyStarted);
   Iil5FreeComponents();
   Iil5tblFreeTbls();
   // The older editions count the objects refused for their graphics version too.

@@ -26,6 +26,9 @@ struct DotState {
   // underline, 2 strikeout.
   int SbKind;
   int OneA;  // Volkswriter: 1A bytes in a row
+  // Where the file's end cut a command (a dot line before its line end, an
+  // Sb "!" before its letter); null when none.
+  const char* Cut;
 };
 
 DotState D;
@@ -161,6 +164,7 @@ void dotLines(bool (*cmd)(long), bool vt) {
     } else if (b == '.' || (vt && b == 0x0B && at(p + 1) == '.')) {
       if (b == 0x0B) p++;
       if (!cmd(p)) return;
+      if (at(lineFeed(p)) < 0 && !D.Cut) D.Cut = "inside a dot line";
       if (!S.Header && !S.Footer) skipLine();
     } else if (vt && b == 0x0B) {
       skipLine();
@@ -452,9 +456,11 @@ void sbDensity(int lpi) {
 
 void ProcessExclamation() {
   int c = OldInLook();
+  if (c < 0 && !D.Cut) D.Cut = "inside a command";
   if (c >= '0' && c <= '7') {
     OldInNext();
     int n = OldInLook();
+    if (n < 0 && !D.Cut) D.Cut = "inside a command";
     if (c <= '4' && (n == ':' || n == '.')) {
       OldInNext();
       int keep = D.SbKind;
@@ -602,7 +608,8 @@ bool InitSb() {
   return false;
 }
 
-// notesEnd: the format's notes end with a dot line of their own.
+// notesEnd: the format's notes end with a dot line of their own, and its
+// headers and footers, as its commands, with their line.
 int run(int prog, bool (*check)(), void (*dots)(), void (*para)(), bool notesEnd = false) {
   if (!DosStart(prog, check)) return ErrType;
   dotStart();
@@ -615,7 +622,8 @@ int run(int prog, bool (*check)(), void (*dots)(), void (*para)(), bool notesEnd
     sPara();
     sDots();
   });
-  if (notesEnd) DosCheckOpenNote(false);
+  if (notesEnd && D.Cut && !ErrType) DosReportCut(D.Cut);
+  else if (notesEnd) DosCheckOpenNote(true);
   if (S.Footnote) EndFootnote();
   if (S.Header || S.Footer) EndHeadFoot();
   return ErrType;
@@ -630,4 +638,4 @@ int VwReadInput() {
   DosCheckEndMark();
   return ErrType;
 }
-int SbReadInput() { return run(13, InitSb, sbDotLines, sbPara); }
+int SbReadInput() { return run(13, InitSb, sbDotLines, sbPara, true); }

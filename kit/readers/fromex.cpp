@@ -14,6 +14,9 @@ using namespace vdcol;
 
 namespace {
 
+// A command line the file's end cut before its line feed.
+bool CommandCut;
+
 int at(long p) { return DosByteAt(p); }
 long here() { return OldInTell(); }
 bool isEnhancement(int b) { return b >= 0x80 && b <= 0x82; }
@@ -72,6 +75,7 @@ void ProcessCode(int b) {
       if (a == 'F' && c == 'N' && !S.Footnote) DosStartNote(0);
       long p = here();
       while (at(p) >= 0 && at(p) != 0x0A) p++;
+      if (at(p) < 0) CommandCut = true;
       DosSeek(std::min(p + 1, OldInSize()));
       break;
     }
@@ -115,9 +119,15 @@ bool InitExec() {
 }  // namespace
 
 int ExReadInput() {
+  CommandCut = false;
   if (!DosStart(12, InitExec)) return ErrType;
   DosFiveTabs();
   DosRead(step);
+  // A note runs to its paragraph end: one open at the file's end was cut.
+  if (CommandCut && !ErrType)
+    DosReportCut("inside a command");
+  else
+    DosCheckOpenNote(false);
   if (S.Footnote) EndFootnote();
   return ErrType;
 }

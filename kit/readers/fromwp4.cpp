@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "dosread.h"
 #include "ilnumbers.h"
 #include "vdkit.h"
 
@@ -28,6 +29,9 @@ struct Wp4State {
   int PNdef[7] = {};
   uint8_t PNbyte[7] = {};
   int PNdefined = 0, PNstart = 0, PNreset = 0, PNlevel = 0, OldPNlevel = 0, PNfix = 0;
+  // A code (or an extended character) that the file's end cut before its
+  // closing byte.
+  bool CodeCut = false;
 };
 
 Wp4State W4;
@@ -473,6 +477,7 @@ bool textByte(int b) {
       return true;
     case 0xE1: {
       int c = OldInNext();
+      if (c < 0 || OldInLook() < 0) W4.CodeCut = true;
       if (c < 0) return true;
       if (c < 0x20) {
         vdrl::PutBControl(SPECIALC, c);  // the byte itself, not a name
@@ -835,13 +840,27 @@ int Wp4ReadInput() {
     int b = OldInNext();
     if (b < 0) break;
     if (b <= 0x01 || (b >= 0x17 && b <= 0x1F)) continue;
-    if (isTextByte(b))
+    if (isTextByte(b)) {
       processText(b);
-    else if (b == 0x0A || b == 0x0C || (b >= 0x80 && b <= 0xBF))
+    } else if (b == 0x0A || b == 0x0C || (b >= 0x80 && b <= 0xBF)) {
       processByteControl(b);
-    else
+    } else {
+      const long body = OldInTell();
       processMultiControl(b);
+      // Every multi-byte code ends with its own byte, the end of a header or
+      // footer with the header's; a header's, a footer's or a note's text runs
+      // on to a code of its own, which the open one shows.
+      const long size = OldInSize();
+      const int closing = b == 0xFF ? 0xD1 : b;
+      if (OldInTell() >= size && (OldInTell() == body || DosByteAt(size - 1) != closing) && !S.Header &&
+          !S.Footer && !S.Footnote)
+        W4.CodeCut = true;
+    }
   }
   CheckWpfTabEnd();
+  if (W4.CodeCut && !ErrType)
+    DosReportCut("inside a code");
+  else
+    DosCheckOpenNote(true);
   return ErrType;
 }

@@ -309,7 +309,7 @@ int Wp5ReadInput() {
   if (S.TabType) vdrl::PutIControl(TABLEFT, 0);
   // A cut document's last code runs past the file's end, which the reading
   // passes over as a code cut short.
-  if (!ErrType && OldWalkCodes(W5.DocPtr, codeLength) > OldInSize()) ReportCutSource("inside a code");
+  if (!ErrType && OldWalkCodes(W5.DocPtr, codeLength) > OldInSize()) ReportCutSource("inside a code", S.TextChars > 0);
   W5.FontNamePool.clear();
   return ErrType;
 }

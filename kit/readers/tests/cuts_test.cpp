@@ -1,7 +1,8 @@
-// A document cut short through the readers whose files say where their text
-// ends (a length, a block table, an end record or mark): each keeps the text
-// before the cut and says the file is cut (24), and never ends 0 with a word
-// of the whole document lost. Each fixture is cut at 32 places across it.
+// A document cut short through the kit's readers: each keeps the text before
+// the cut and says the file is cut (24) wherever its file tells it (a length,
+// a block table, an end record or mark, a code, command or note left open),
+// and never ends 0 with a word of the whole document lost, but where nothing
+// can tell the cut. Each fixture is cut at 32 places across it.
 #include <filesystem>
 
 #include "prog_util.h"
@@ -29,18 +30,41 @@ Read readText(const std::string& reader, const std::string& bytes) {
   return out;
 }
 
+// unseen: where the format marks no end of its text (no length, no end mark),
+// a cut between two characters of its text, or before or after a whole code,
+// leaves a file like a shorter whole one; the count of the 32 cuts that fall
+// so, which may end 0 when what they kept is the whole text up to the cut. A
+// cut inside a code, a command, a note or a header must be seen.
 const struct {
-  const char *reader, *doc;
-} kReaders[] = {{"fromww", "ww2-paras.doc"}, {"fromqa", "memo.qa"},  {"fromle", "notes.le"}, {"fromdw", "memo.dw"},
-                {"fromsam", "memo.sam"},     {"frompfs", "report.pfs"}, {"fromws", "report.ws"},
-                {"fromdca", "memo.rft"}};
+  const char* reader;
+  std::string doc;
+  size_t unseen;
+} kReaders[] = {{"fromww", dataFile("ww2-paras.doc"), 0},
+                {"fromqa", dataFile("memo.qa"), 0},
+                {"fromle", dataFile("notes.le"), 0},
+                {"fromdw", dataFile("memo.dw"), 0},
+                {"fromsam", dataFile("memo.sam"), 0},
+                {"frompfs", dataFile("report.pfs"), 0},
+                {"fromws", dataFile("report.ws"), 0},
+                {"fromdca", dataFile("memo.rft"), 0},
+                {"fromwp", dataFile("report.wp"), 7},
+                {"fromwp", dataFile("codes.wp"), 5},
+                {"frompcw", dataFile("letter.pcw"), 19},
+                {"fromex", dataFile("letter.ex"), 17},
+                {"fromsb", dataFile("paper.sb"), 19},
+                {"fromxy", dataFile("letter.xy"), 24},
+                {"fromxy", dataFile("paper.xy"), 22},
+                {"fromwp5", dataFile("letter.wp5"), 11},
+                {"fromwp5", dataFile("notes.wp5"), 3},
+                {"fromil5", std::string(KV_IL5_DATA) + "/report.doc", 6}};
 
 TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
   for (const auto& c : kReaders) {
-    const std::string whole = readFile(dataFile(c.doc));
+    const std::string whole = readFile(c.doc);
     const Read all = readText(c.reader, whole);
     ASSERT_EQ(all.status, 0) << c.reader << all.log;
     ASSERT_FALSE(all.text.empty());
+    size_t unseen = 0, keptBefore = 0;
     for (size_t k = 1; k <= 32; ++k) {
       const size_t at = whole.size() * k / 33;
       SCOPED_TRACE(std::string(c.reader) + " " + c.doc + " cut at " + std::to_string(at));
@@ -48,8 +72,14 @@ TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
       // A cut inside the file's head leaves no format to know (8) or no text
       // to find (4); past it the run keeps what it read.
       ASSERT_TRUE(cut.status == 0 || cut.status == 4 || cut.status == 8 || cut.status == 24) << cut.status << cut.log;
-      if (cut.status == 0) {
-        EXPECT_EQ(cut.text, all.text) << "a word lost with status 0";
+      if (cut.status == 0 && cut.text != all.text) {
+        // Only where nothing tells the cut: every word up to it kept, and no
+        // less than a shorter such cut kept.
+        EXPECT_TRUE(c.unseen) << "a word lost with status 0: " << cut.text;
+        EXPECT_EQ(all.text.compare(0, cut.text.size(), cut.text), 0) << cut.text;
+        EXPECT_GE(cut.text.size(), keptBefore) << cut.text;
+        keptBefore = cut.text.size();
+        ++unseen;
       } else if (cut.status == 24) {
         EXPECT_NE(cut.log.find("The document is cut short: it ends "), std::string::npos) << cut.log;
         // The note says whether any text was kept, and says it right.
@@ -57,6 +87,7 @@ TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
         EXPECT_EQ(kept, !cut.text.empty()) << cut.log << cut.text;
       }
     }
+    EXPECT_LE(unseen, c.unseen) << c.reader << " " << c.doc << ": cuts that end 0 with a word lost";
     // Only the last byte gone: every word before it is kept.
     SCOPED_TRACE(std::string(c.reader) + " without its last byte");
     const Read last = readText(c.reader, whole.substr(0, whole.size() - 1));

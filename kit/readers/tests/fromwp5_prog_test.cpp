@@ -288,11 +288,12 @@ TEST(Fromwp, EndnotesAreMarkedInTheFlagByte) {
       << listing;
 }
 
+// Noise read as a 4.2 document ends inside one of its codes: kept, and cut.
 TEST(Fromwp, BadInput) {
   struct Case {
     const char* doc;
     int status;
-  } cases[] = {{"letter.wp5", 8}, {"v50.wp5", 8}, {"noise.bin", 0}, {"cut.wp5", 8}};
+  } cases[] = {{"letter.wp5", 8}, {"v50.wp5", 8}, {"noise.bin", 24}, {"cut.wp5", 8}};
   for (const Case& c : cases) {
     ScratchDir d;
     EXPECT_EQ(runReader("fromwp", c.doc, d).status, c.status) << c.doc;
