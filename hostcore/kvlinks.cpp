@@ -1,4 +1,5 @@
 #include "kvlinks.h"
+#include "kvmodules.h"
 #include "kvshlib.h"
 
 #include "kvtaskmem.h"
@@ -256,22 +257,12 @@ int KvChangeDocLinksInfo(const char* path, const char*, int) {
 
 namespace {
 
-// Copies the file into out; 0, or -1 when either cannot be opened or the copy fails.
+// Copies the file into out, replacing an older one only once the copy is whole; 0, or
+// -1 when either cannot be opened or the copy fails.
 int copyFile(const char* path, const char* out) {
-  FILE* in = path ? std::fopen(path, "rb") : nullptr;
-  if (!in) return -1;
-  if (out && std::strcmp(out, path) == 0) {
-    std::fclose(in);
-    return 0;   // localized in place: nothing of it links elsewhere
-  }
-  FILE* to = out ? std::fopen(out, "wb") : nullptr;
-  bool ok = to != nullptr;
-  char buf[65536];
-  size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, to) == n;
-  std::fclose(in);
-  if (to && std::fclose(to) != 0) ok = false;
-  return ok ? 0 : -1;
+  if (!path || !out) return -1;
+  if (std::strcmp(out, path) == 0) return access(path, R_OK) == 0 ? 0 : -1;  // localized in place
+  return KelbCopyFile(path, out) == 0 ? 0 : -1;
 }
 
 KvDocLinksService gLinksService{};

@@ -1,4 +1,5 @@
 #include "kvmodules.h"
+#include "kvsafefile.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -102,25 +103,11 @@ const char* KelGetSysVar(const char* name) {
 void KelSetSysVar(const char* name, const char* value) { sysVars()[name] = value ? value : ""; }
 
 int KelbCopyFile(const char* from, const char* to) {
-  errno = 0;
-  std::FILE* in = std::fopen(from, "rb");
-  if (!in) return errno ? errno : ENOENT;
-  std::FILE* out = std::fopen(to, "wb");
-  if (!out) {
-    const int err = errno ? errno : EACCES;
-    std::fclose(in);
-    return err;
-  }
-  // Every byte must reach the copy: a write cut short (a full disk, a size limit) is
-  // a failure, not a shorter copy that would later stand for the file.
-  int err = 0;
-  char buffer[65536];
-  for (size_t n; !err && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-    if (std::fwrite(buffer, 1, n, out) != n) err = errno ? errno : EIO;
-  if (!err && std::ferror(in)) err = errno ? errno : EIO;
-  std::fclose(in);
-  if (std::fclose(out) != 0 && !err) err = errno ? errno : EIO;
-  return err;
+  // Every byte must reach the copy, which replaces an older file only once it is
+  // whole: a write cut short (a full disk, a size limit) is a failure that leaves the
+  // older file as it was, not a shorter copy that would later stand for the file.
+  if (!from || !to) return ENOENT;
+  return KvSafeCopyFile(from, to);
 }
 
 int KelbDelete(const char* path) { return unlink(path) == 0 ? 0 : errno; }

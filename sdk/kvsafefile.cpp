@@ -504,6 +504,26 @@ KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, c
   return replace(target, mode, c, pattern, 0);
 }
 
+int KvSafeCopyFile(const std::string& from, const std::string& to, const std::string& pattern) {
+  errno = 0;
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return errno ? errno : ENOENT;
+  int readError = 0;
+  const KvReplaceResult r = KvSafeReplaceFile(to, KvTargetMode(to), [&](FILE* out) {
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      if (std::fwrite(buffer, 1, n, out) != n) return 1;
+    if (std::ferror(in)) {
+      readError = errno ? errno : EIO;
+      return 1;
+    }
+    return 0;
+  }, pattern);
+  std::fclose(in);
+  if (readError) return readError;
+  return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
+}
+
 KvReplaceResult KvSafeBegin(const std::string& target, mode_t mode, KvSafeWriter* w, bool durable,
                             const std::string& pattern) {
   *w = KvSafeWriter{};
@@ -592,4 +612,30 @@ void KvSafeAbort(KvSafeWriter* w) {
   std::free(w->memory);
   w->memory = nullptr;
   w->memorySize = 0;
+}
+
+KvReplaceResult KvSafeCommitAll(KvSafeWriter* const* writers, size_t count, size_t* failedAt) {
+  const auto abortFrom = [&](size_t at, KvReplaceResult r) {
+    if (failedAt) *failedAt = at;
+    for (size_t i = 0; i < count; ++i) KvSafeAbort(writers[i]);
+    return r;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    KvSafeWriter* w = writers[i];
+    if (!w->stream) continue;
+    errno = 0;
+    int err = std::fflush(w->stream) != 0 || std::ferror(w->stream) ? (errno ? errno : EIO) : 0;
+    if (!err && w->fd >= 0 && w->durable && fsync(w->fd) != 0) err = errno;
+    if (err) return abortFrom(i, failed(KV_REPLACE_WRITE, err));
+  }
+  // An in-place write can still fail on the disk; a rename, once its file is whole,
+  // hardly can. The order puts what may fail before what cannot be undone.
+  const auto isRename = [](const KvSafeWriter* w) { return !w->direct && w->fd >= 0; };
+  for (const bool renames : {false, true})
+    for (size_t i = 0; i < count; ++i) {
+      KvSafeWriter* w = writers[i];
+      if (!w->stream || isRename(w) != renames) continue;
+      if (const KvReplaceResult r = KvSafeCommit(w); r.stage != KV_REPLACE_OK) return abortFrom(i, r);
+    }
+  return {};
 }

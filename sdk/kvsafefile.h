@@ -112,6 +112,17 @@ KvReplaceResult KvSafeBegin(const std::string& target, mode_t mode, KvSafeWriter
                             const std::string& pattern = "tmXXXXXX");
 KvReplaceResult KvSafeCommit(KvSafeWriter* w);
 void KvSafeAbort(KvSafeWriter* w);
+// The outputs of one run put in their places together, so that a run whose second
+// output fails leaves its first one as it was too: every stream is flushed first (a
+// full disk or the file-size limit shows there, the fsync too where durable), then
+// the files written in place take their content, then the renames are made. A writer
+// whose stream is null is passed over. On a failure every writer not yet in place is
+// aborted and *failedAt (when given) is its index.
+KvReplaceResult KvSafeCommitAll(KvSafeWriter* const* writers, size_t count, size_t* failedAt = nullptr);
 
 KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, const void* bytes,
                                        size_t count, const std::string& pattern = "tmXXXXXX");
+// Copies the file from onto to as KvSafeReplaceFile replaces it, in to's own mode: the
+// copy takes to's place only once it is whole. 0, or the errno of the read or the
+// write that failed, when to is as it was.
+int KvSafeCopyFile(const std::string& from, const std::string& to, const std::string& pattern = "tmXXXXXX");

@@ -108,16 +108,7 @@ bool makeTempOutput(const std::string& name, TempOutput* t) {
 // does: a file the user may not write is refused, and one with other links or of
 // another owner is written in place. 0, or the errno of the failure.
 int replaceWith(const std::string& made, const std::string& output) {
-  FILE* in = std::fopen(made.c_str(), "rb");
-  if (!in) return errno ? errno : EIO;
-  const KvReplaceResult r = KvSafeReplaceFile(output, KvTargetMode(output), [&](FILE* out) {
-    char buffer[1 << 16];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-      if (std::fwrite(buffer, 1, n, out) != n) return 1;
-    return std::ferror(in) ? 1 : 0;
-  }, ".gfxconv-XXXXXX");
-  std::fclose(in);
-  return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
+  return KvSafeCopyFile(made, output, ".gfxconv-XXXXXX");
 }
 
 // Runs the writer; when it fails, says so and leaves no output. A regular file is

@@ -208,14 +208,29 @@ void EXIT_Errno(int code, const char* text) {
   if (!ErrorFile.empty()) {
     // The error file replaces an old one whole, or stays as it was; one that cannot
     // be written is named with the system's reason, and its message said here.
+    // A finished target takes its place with it: should either fail, both stay as
+    // they were.
     std::string report = std::to_string(code) + "\n";
     if (code != 0 || text) report += message;
-    const KvReplaceResult r = KvSafeReplaceFileBytes(ErrorFile, KvTargetMode(ErrorFile), report.data(), report.size());
+    KvSafeWriter* finished = PendingTarget();
+    KvSafeWriter errors;
+    KvReplaceResult r = KvSafeBegin(ErrorFile, KvTargetMode(ErrorFile), &errors);
+    size_t failedAt = 0;
+    if (r.stage == KV_REPLACE_OK) {
+      std::fwrite(report.data(), 1, report.size(), errors.stream);
+      KvSafeWriter* const both[] = {&errors, finished};
+      r = KvSafeCommitAll(both, finished ? 2 : 1, &failedAt);
+    }
+    if (r.stage != KV_REPLACE_OK && failedAt == 1) {
+      DropTarget();
+      TargetFailed(r.err);
+    }
     if (r.stage != KV_REPLACE_OK) {
+      DropTarget();
       std::fprintf(stderr, "sheetexp: %s: %s\n", ErrorFile.c_str(), std::strerror(r.err ? r.err : EIO));
       if (code != 0 || text) std::fprintf(stderr, "sheetexp: %s\n", message);
       exiting = true;
-      throw SheetsExit{code & 0xFF};
+      throw SheetsExit{code ? code & 0xFF : 1};
     }
   }
   if (Shell && (code != 0 || text)) std::printf("%s\n", message);

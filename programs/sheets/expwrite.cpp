@@ -21,7 +21,14 @@ namespace {
 // The target of the run: written beside it, put in its place when it is whole.
 KvSafeWriter target;
 std::string targetName;  // as the command line gives it, for the messages
+bool targetWaits = false;  // finished, waiting for the error file
 }  // namespace
+
+KvSafeWriter* PendingTarget() {
+  const bool waits = targetWaits && target.stream;
+  targetWaits = false;
+  return waits ? &target : nullptr;
+}
 
 void NameTarget(const char* path) { targetName = path; }
 
@@ -29,6 +36,7 @@ void TargetFailed(int err) { EXIT_Errno(28680, (targetName + ": " + std::strerro
 
 FILE* OpenTarget(const char* path) {
   KvSafeAbort(&target);
+  targetWaits = false;
   NameTarget(path);
   const KvReplaceResult r = KvSafeBegin(path, KvTargetMode(path), &target, false);
   if (r.stage != KV_REPLACE_OK) TargetFailed(r.err);
@@ -38,7 +46,10 @@ FILE* OpenTarget(const char* path) {
 void CloseTarget(FILE*& file) {
   if (!file) return;
   int error = 0;
-  if (file == target.stream) {
+  if (file == target.stream && !ErrorFile.empty()) {
+    // Flushed with the error file, where a failure of either keeps both as they were.
+    targetWaits = true;
+  } else if (file == target.stream) {
     const KvReplaceResult r = KvSafeCommit(&target);
     if (r.stage != KV_REPLACE_OK) error = r.err ? r.err : EIO;
   } else {
@@ -51,12 +62,15 @@ void CloseTarget(FILE*& file) {
 }
 
 void DropTarget(FILE*& file) {
-  if (file && file == target.stream) KvSafeAbort(&target);
+  if (file && file == target.stream) DropTarget();
   else if (file) std::fclose(file);
   file = nullptr;
 }
 
-void DropTarget() { KvSafeAbort(&target); }
+void DropTarget() {
+  KvSafeAbort(&target);
+  targetWaits = false;
+}
 
 namespace {
 

@@ -75,13 +75,17 @@ FILE* openBeside(const char* path, const struct stat* there) {
   return dumpTarget.stream;
 }
 
-// Puts the dump in its place: 0, or the errno of the write, the flush or the rename
-// that failed (a full disk), when the target keeps its old content.
+// Ends the dump: 0, or the errno of the write or the flush that failed (a full disk),
+// when the target keeps its old content. A dump written beside its target waits
+// there for the run's side files (ImpFinishedDump), to take its place with them.
 int closeDump() {
   int err = 0;
   if (dumpBeside) {
-    const KvReplaceResult r = KvSafeCommit(&dumpTarget);
-    if (r.stage != KV_REPLACE_OK) err = r.err ? r.err : EIO;
+    errno = 0;
+    if (std::fflush(dumpTarget.stream) != 0 || std::ferror(dumpTarget.stream)) {
+      err = errno ? errno : EIO;
+      KvSafeAbort(&dumpTarget);
+    }
   } else {
     errno = 0;
     if (std::ferror(OutFP) | std::fclose(OutFP)) err = errno ? errno : EIO;
@@ -204,11 +208,13 @@ long dumpSize() { return OutFP ? std::ftell(OutFP) + long(cellBatch.used) : 0; }
 void ImpMarkDumpFrame() { dumpFrame = dumpSize(); }
 bool ImpDumpBegun() { return dumpSize() > dumpFrame; }
 
+KvSafeWriter* ImpFinishedDump() { return !OutFP && dumpTarget.stream ? &dumpTarget : nullptr; }
+
 void ImpAbandonOutput() {
   AdropCells();
+  KvSafeAbort(&dumpTarget);
   if (!OutFP) return;
-  if (dumpBeside) KvSafeAbort(&dumpTarget);
-  else std::fclose(OutFP);
+  if (!dumpBeside) std::fclose(OutFP);
   dumpBeside = false;
   OutFP = nullptr;
 }

@@ -17,6 +17,8 @@
 
 #include "imputil.h"
 
+struct KvSafeWriter;
+
 namespace imp {
 
 extern FILE* OutFP;
@@ -46,6 +48,9 @@ void ImpCloseOutput();
 // The dump of a run that failed: the new file is dropped and the target left as it was
 // (a dump written in place keeps what reached it).
 void ImpAbandonOutput();
+// The closed dump that waits beside its target to take its place with the side
+// files, or null (none, or one written in place).
+::KvSafeWriter* ImpFinishedDump();
 // The dump's frame (its header, the lines written before the input is read) ends
 // here; ImpDumpBegun tells whether anything of the input was written after it.
 void ImpMarkDumpFrame();

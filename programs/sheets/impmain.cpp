@@ -301,19 +301,26 @@ FILE* ImpBeginSideFile(const std::string& name, int code) {
 }
 
 void ImpEndSideFiles(bool keep) {
-  std::string failed;
-  int err = 0;
-  for (SideFile* side : sideFiles) {
-    if (!keep || !failed.empty()) {
-      KvSafeAbort(&side->writer);
-    } else if (const KvReplaceResult r = KvSafeCommit(&side->writer); r.stage != KV_REPLACE_OK) {
-      failed = side->name;
-      err = r.err;
-    }
-    delete side;
+  // The dump and its side files take their places together: a side file that a full
+  // disk cuts keeps the old dump too.
+  std::vector<KvSafeWriter*> writers;
+  std::vector<std::string> names;
+  if (KvSafeWriter* dump = ImpFinishedDump()) {
+    writers.push_back(dump);
+    names.push_back(Pellumname);
   }
+  for (SideFile* side : sideFiles) {
+    writers.push_back(&side->writer);
+    names.push_back(side->name);
+  }
+  size_t failedAt = 0;
+  KvReplaceResult r;
+  if (keep) r = KvSafeCommitAll(writers.data(), writers.size(), &failedAt);
+  else
+    for (KvSafeWriter* w : writers) KvSafeAbort(w);
+  for (SideFile* side : sideFiles) delete side;
   sideFiles.clear();
-  if (!failed.empty()) EXIT(28678, MessageOfFile(28678, failed, err).c_str());
+  if (r.stage != KV_REPLACE_OK) EXIT(28678, MessageOfFile(28678, names[failedAt], r.err).c_str());
 }
 
 void EXIT(int code, const char* text) {
@@ -531,7 +538,8 @@ namespace {
 // message (which EXIT has said) as the run's.
 int closeOutput(bool done, int code) {
   try {
-    const bool keep = done || ImpDumpBegun();
+    // A closed dump is whole, whatever ended the run after it.
+    const bool keep = done || ImpDumpBegun() || ImpFinishedDump();
     if (keep) ImpCloseOutput();
     else ImpAbandonOutput();
     ImpEndSideFiles(keep);

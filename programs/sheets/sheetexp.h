@@ -11,6 +11,8 @@
 
 #include "exptext.h"
 
+struct KvSafeWriter;
+
 namespace expo {
 
 // Target format codes, tested by the writers.
@@ -64,8 +66,12 @@ void NameTarget(const char* path);
 // not be opened, written or put in place.
 [[noreturn]] void TargetFailed(int err);
 // Flushes and closes a finished target, putting it in place; a failed write ends the
-// run as TargetFailed does. Any other stream is closed as it is.
+// run as TargetFailed does. Any other stream is closed as it is. With an error file
+// the finished target waits for it (PendingTarget), so that the two take their
+// places together or not at all.
 void CloseTarget(FILE*& file);
+// The finished target that waits for the error file, or null; taken once.
+::KvSafeWriter* PendingTarget();
 // Closes a target left unfinished (the run failed): the new file is removed.
 void DropTarget(FILE*& file);
 // Drops the target, whichever writer had it open.

@@ -13,7 +13,6 @@
 
 #include "exptext.h"
 #include "imputil.h"
-#include "kvsafefile.h"
 #include "lotwrite.h"
 #include "memorybytes.h"
 #include "oleaccess.h"
@@ -595,9 +594,17 @@ int XL5Export(const char* target) {
   xlsStream = nullptr;
   xlsExcel5 = false;
   if (CloseStream(book) != 1) failed();
-  const KvReplaceResult r = KvSafeReplaceFileBytes(target, KvTargetMode(target), bookBytes.data.data(), bookBytes.data.size());
+  // The book goes out as every target does, with the error file when there is one.
+  FILE* out = OpenTarget(target);
+  errno = 0;
+  const bool written = std::fwrite(bookBytes.data.data(), 1, bookBytes.data.size(), out) == bookBytes.data.size();
   bookBytes.data = {};
-  if (r.stage != KV_REPLACE_OK) TargetFailed(r.err);
+  if (!written) {
+    const int err = errno;
+    DropTarget(out);
+    TargetFailed(err);
+  }
+  CloseTarget(out);
   return 0;
 }
 

@@ -526,4 +526,61 @@ TEST_F(SafeFile, AStreamedSaveCommitsOrLeavesTheTargetAsItWas) {
   EXPECT_TRUE(S_ISFIFO(Stat(fifo).st_mode));
 }
 
+// The outputs of one run take their places together: one that the disk refuses at
+// its flush leaves every target as it was, the new ones not made and no temporary.
+TEST_F(SafeFile, OutputsCommittedTogetherAllTakeTheirPlacesOrNone) {
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "one fails" : "all whole");
+    File("doc", "old");
+    fs::remove(dir / "new");
+    fs::remove(dir / "twin");
+    fs::create_hard_link(File("linked", "old"), dir / "twin");
+    const char* names[] = {"doc", "linked", "new"};
+    KvSafeWriter writers[3];
+    KvSafeWriter* all[3];
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(KvSafeBegin((dir / names[i]).string(), 0640, &writers[i]).stage, KV_REPLACE_OK);
+      std::fputs("new text", writers[i].stream);
+      all[i] = &writers[i];
+    }
+    // The last one's disk is full: its flush fails after the others were whole.
+    if (fails) {
+      const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(full, 0);
+      ASSERT_GE(dup2(full, fileno(writers[2].stream)), 0);
+      close(full);
+    }
+    size_t failedAt = 9;
+    const KvReplaceResult r = KvSafeCommitAll(all, 3, &failedAt);
+    if (fails) {
+      EXPECT_EQ(r.stage, KV_REPLACE_WRITE);
+      EXPECT_EQ(r.err, ENOSPC);
+      EXPECT_EQ(failedAt, 2u);
+      EXPECT_EQ(Slurp(dir / "doc"), "old");
+      EXPECT_EQ(Slurp(dir / "twin"), "old");
+      EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "linked", "twin"}));
+    } else {
+      EXPECT_EQ(r.stage, KV_REPLACE_OK);
+      for (const char* name : {"doc", "twin", "new"}) EXPECT_EQ(Slurp(dir / name), "new text") << name;
+      EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "linked", "new", "twin"}));
+    }
+  }
+}
+
+// A copy replaces its target once whole: onto itself it keeps the file, onto a file
+// with other links it writes in place, and from a file that is not there it fails
+// with the target left as it was.
+TEST_F(SafeFile, ACopyReplacesItsTargetWhole) {
+  const fs::path doc = File("doc", "the text");
+  EXPECT_EQ(KvSafeCopyFile(doc.string(), doc.string()), 0);
+  EXPECT_EQ(Slurp(doc), "the text");
+  fs::create_hard_link(File("linked", "old", 0600), dir / "twin");
+  EXPECT_EQ(KvSafeCopyFile(doc.string(), (dir / "linked").string()), 0);
+  EXPECT_EQ(Slurp(dir / "twin"), "the text");
+  EXPECT_EQ(Stat(dir / "twin").st_mode & 07777, 0600u);
+  EXPECT_EQ(KvSafeCopyFile((dir / "missing").string(), doc.string()), ENOENT);
+  EXPECT_EQ(Slurp(doc), "the text");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "linked", "twin"}));
+}
+
 }  // namespace

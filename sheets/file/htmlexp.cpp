@@ -11,6 +11,7 @@
 #include "attrpool.h"
 #include "entrysvc.h"
 #include "errcodes.h"
+#include "kvsafefile.h"
 #include "macrosvc.h"
 #include "objlist.h"
 #include "rnglist.h"
@@ -56,12 +57,6 @@ std::string absolutePath(const std::string& path) {
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return path;
   return std::string(cwd) + "/" + path;
-}
-
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Reads whole lines, however long.
@@ -220,19 +215,19 @@ KelData sheetExpToHTML(SSX* ctx, KelData args) {
   const std::string author = wizard ? argText(args, 9, kFooterTextMax) : "";
   const std::string email = wizard ? argText(args, 10, kFooterTextMax) : "";
 
-  // The page is made beside the target and copied onto it only when complete.
-  std::string temp = directoryOf(target) + "/ssXXXXXX.ks";
-  const int fd = mkstemps(temp.data(), 3);
-  FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!out) {
-    const int error = ErrnoErr();
-    if (fd >= 0) {
-      close(fd);
-      unlink(temp.c_str());
-    }
-    SSKelAbort(ctx, error, nullptr, 0);
+  // The page is made beside the target and takes its place only when complete; a
+  // template is read as the page is made, so the page may not be written over it.
+  if (!wizard && KvSameFile(third.c_str(), target.c_str())) {
+    SSBellMsg(ctx, 4135, target.c_str(), kKvOutputIsInput);
     return 0;
   }
+  KvSafeWriter page;
+  if (const KvReplaceResult r = KvSafeBegin(target, KvTargetMode(target), &page); r.stage != KV_REPLACE_OK) {
+    errno = r.err;
+    SSKelAbort(ctx, ErrnoErr(), target.c_str(), 0);
+    return 0;
+  }
+  FILE* out = page.stream;
   FILE* tmpl = nullptr;
   if (wizard) {
     const std::vector<const char*> p = pointers(lines);
@@ -241,9 +236,8 @@ KelData sheetExpToHTML(SSX* ctx, KelData args) {
     tmpl = SSReadOnlyfopen(ctx, third.c_str(), nullptr);
     if (!tmpl) {
       const int error = ErrnoErr();
-      std::fclose(out);
-      unlink(temp.c_str());
-      SSKelAbort(ctx, error, nullptr, 0);
+      KvSafeAbort(&page);
+      SSKelAbort(ctx, error, third.c_str(), 0);
       return 0;
     }
     copyTemplateHead(tmpl, out, fourth);
@@ -256,14 +250,9 @@ KelData sheetExpToHTML(SSX* ctx, KelData args) {
     copyRest(tmpl, out);
     SSReadOnlyfclose(ctx, third.c_str(), tmpl);
   }
-  const bool written = std::fflush(out) == 0 && !std::ferror(out);
-  const int writeError = written ? 0 : ErrnoErr();
-  std::fclose(out);
-  const int copyError = written ? ssCopyFile(ctx, temp.c_str(), target.c_str()) : 0;
-  unlink(temp.c_str());
-  if (!written || copyError) {
-    if (copyError) errno = copyError;
-    SSKelAbort(ctx, written ? ErrnoErr() : writeError, nullptr, 0);
+  if (const KvReplaceResult r = KvSafeCommit(&page); r.stage != KV_REPLACE_OK) {
+    errno = r.err ? r.err : EIO;
+    SSKelAbort(ctx, ErrnoErr(), target.c_str(), 0);
     return 0;
   }
   return KvMakeIntData(1);

@@ -90,6 +90,7 @@ protected:
     fs::copy_file(files + "/doc.kw", files + "/tmpl.kw");
     fs::copy_file(std::string(KV_WORD_DATA) + "/pictures-png.png", files + "/pic.png");
     fs::copy_file(std::string(KV_XLS_DATA) + "/funcs195.xls", files + "/book.xls");
+    fs::copy_file(std::string(KV_XLS_DATA) + "/charts97.xls", files + "/charts.xls");
     fs::copy_file(std::string(KV_WORD_DATA) + "/attrs.doc", files + "/attrs.doc");
     // A sheet of some size: its save passes the file-size limit below.
     std::string slk = "ID;PKV\n";
@@ -272,15 +273,15 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   // graph file). Each takes the same mistakes: a file of the superuser's in the
   // user's folder, the user's own read-only file, the input it reads, another
   // file the same run writes, the file-size limit over an old file and a full disk.
-  // A second output that the run writes after its main one (sheetexp's error file,
-  // the sheet import's graph and side files, which may be empty) has no full-disk
-  // row: its failure is said, but the main output is already in place.
+  // A run's outputs take their places together, so a second output that a full
+  // disk stops keeps the main one as it was too; an output that may be empty (the
+  // sheet import's side file of a plain workbook) is one that no full disk stops.
   struct Output {
     std::string command;  // {out} the file
     std::string input;    // the file it reads, "" where writing it back is the job
     std::string other = "";  // another output of the same run
     bool small = false;   // too small for the file-size limit to stop
-    bool last = false;    // written after the run's main output
+    bool empty = false;   // may be empty
   };
   std::vector<Output> outputs = {
       {words + "-v big.kw -A {out}", "big.kw"},
@@ -293,8 +294,10 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       // The error file of a run that fails (the dump is empty): its status is the
       // code's when the error file cannot be made.
       {B + "sheetexp " + strfl + " -a empty.dump -Vold.csv -E{out}", "empty.dump", "old.csv", true},
+      // The error file of a run that ends well, written with its target.
+      {B + "sheetexp " + strfl + " -a book.ks -Vnew.csv -E{out}", "book.ks", "new.csv", true},
       {B + "sheetimp -z " + strfl + " -a {out} -s sheet.slk", "sheet.slk"},
-      {B + "sheetimp -z " + strfl + " -a new.ks -x book.xls -G{out}", "book.xls", "new.ks", true, true},
+      {B + "sheetimp -z " + strfl + " -a new.ks -x charts.xls -G{out}", "charts.xls", "new.ks", true},
       {B + "sheetimp -z " + strfl + " -a new.ks -x book.xls -E{out}", "book.xls", "new.ks", true, true},
       {B + "docrevup note.mash new.kw -f{out}", "note.mash", "new.kw", true},
       {B + "docrevup note.mash {out}", "note.mash"},
@@ -335,7 +338,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     if (!o.input.empty()) table.push_back({with(o.input), {o.input}});
     if (!o.other.empty()) table.push_back({with(o.other), {o.other}});
     if (!o.small) table.push_back({limit + with("old.txt"), {"old.txt", "File too large"}});
-    if (!o.last) table.push_back({with("full/old.txt"), {"full/old.txt", "No space left on device"}});
+    if (!o.empty) table.push_back({with("full/old.txt"), {"full/old.txt", "No space left on device"}});
     // A picture where the word processor's task takes its document (read as text).
     if (const size_t at = o.command.find("-v big.kw"); at != std::string::npos) {
       std::string c = with("old.txt");

@@ -196,6 +196,21 @@ TEST(HtmlExport, FailuresAbortTheMacroAndLeaveTheTarget) {
   d.ctx->macroError = 0;
   EXPECT_EQ(exportPage(d.ctx, wizardArgs({}, "/nonexistent-dir/x.html")), 0);
   EXPECT_NE(d.ctx->macroError, 0);
+  // The template is read as the page is made: a page named as it is refused, by
+  // its name or another, and the template kept.
+  const std::string tmpl = dir.path + "/tmpl.html";
+  std::ofstream(tmpl) << "<html>\nM\n</html>\n";
+  for (const std::string& page : {tmpl, dir.path + "/./tmpl.html"}) {
+    d.ctx->macroError = 0;
+    EXPECT_EQ(exportPage(d.ctx, templateArgs({"Range:A1"}, page, tmpl, "M")), 0) << page;
+    EXPECT_NE(d.ctx->macroError, 0);
+    EXPECT_EQ(fileText(tmpl), "<html>\nM\n</html>\n");
+  }
+  // A page whose disk takes nothing (a device that is always full) fails named.
+  d.ctx->macroError = 0;
+  EXPECT_EQ(exportPage(d.ctx, wizardArgs({}, "/dev/full")), 0);
+  EXPECT_NE(d.ctx->macroError, 0);
+  EXPECT_EQ(run("ls '" + dir.path + "'"), "keep.html\ntmpl.html\n");
 }
 
 TEST(HtmlExport, FindTagLooksAtTheBeginningsOfLines) {
