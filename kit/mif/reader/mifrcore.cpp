@@ -1665,18 +1665,56 @@ namespace {
 // The whole file is read once more on its own, as the statement walk counts:
 // brackets outside strings, escapes, comments to the line's end, and inset data
 // lines ('=' or '&' first) passed over. A file that ends inside a statement or a
-// string is cut there. One that ends between statements shows no sign: a file
-// without a text flow (a drawing, a catalog) is as whole as any.
+// string is cut there. One that ends between statements is cut when a body
+// page's text frame is filled by no text flow (every frame of a body page has
+// its flow, which comes after the pages), unless the file ends with the line
+// that ends every written MIF file; a file without a body page (a drawing, a
+// catalog) is as whole as any.
+constexpr const char* kOpenStatement = "inside an open statement";
+
 const char* whereSourceIsCut() {
   if (!InFile || InFile == stdin) return nullptr;
   const int fd = fileno(InFile);
   static uint8_t block[1 << 16];
   long depth = 0;
   bool inString = false, escaped = false, comment = false, lineStart = true, insetLine = false;
+  // The statement names open around the read position (the first few levels),
+  // the word after the one just opened, and the frames of body pages and the
+  // frames the flows name.
+  std::vector<std::string> open;
+  std::string word, value;
+  bool inWord = false, inValue = false, bodyPage = false;
+  std::vector<std::string> pageFrames, bodyFrames, named;
+  const auto endValue = [&] {
+    inValue = false;
+    const size_t n = open.size();
+    if (n == 2 && open[0] == "Page" && word == "PageType") bodyPage = value == "BodyPage";
+    if (n == 3 && open[0] == "Page" && open[1] == "TextRect" && word == "ID") pageFrames.push_back(value);
+    if (word == "TextRectID") named.push_back(value);
+  };
+  const auto endWord = [&] {
+    inWord = false;
+    open.push_back(word);
+    inValue = word == "PageType" || word == "ID" || word == "TextRectID";
+    value.clear();
+  };
+  const auto close = [&] {
+    if (inWord) endWord();
+    if (inValue) endValue();
+    if (open.size() == 1 && open[0] == "Page") {
+      if (bodyPage) bodyFrames.insert(bodyFrames.end(), pageFrames.begin(), pageFrames.end());
+      pageFrames.clear();
+      bodyPage = false;
+    }
+    if (!open.empty()) open.pop_back();
+  };
   off_t at = 0;
   for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n) {
     for (ssize_t i = 0; i < n; ++i) {
       const uint8_t c = block[i];
+      if (inWord && !isalnum(c)) endWord();
+      if (inValue && !inString && (c == '>' || ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && !value.empty())))
+        endValue();
       if (c == '\n' || c == '\r') {
         comment = insetLine = false;
         lineStart = true;
@@ -1692,19 +1730,37 @@ const char* whereSourceIsCut() {
         escaped = true;
       } else if (inString) {
         if (c == '\'') inString = false;
-        else if (c == '>') --depth;  // as the walk takes it: a string ends with its statement
+        else if (c == '>') --depth, close();  // as the walk takes it: a string ends with its statement
       } else if (c == '`') {
         inString = true;
       } else if (c == '<') {
         ++depth;
+        inWord = true;
+        word.clear();
       } else if (c == '>') {
         --depth;
+        close();
       } else if (c == '#') {
         comment = true;
+      } else if (inWord) {
+        if (word.size() < 32) word += char(c);
+      } else if (inValue && c != ' ' && c != '\t' && value.size() < 32) {
+        value += char(c);
       }
     }
   }
-  return depth > 0 || inString ? "inside an open statement" : nullptr;
+  if (depth > 0 || inString) return kOpenStatement;
+  // The line written last, blanks after it left out.
+  const off_t size = at;
+  const off_t from = size > 64 ? size - 64 : 0;
+  const ssize_t tail = pread(fd, block, size_t(size - from), from);
+  std::string last(reinterpret_cast<const char*>(block), size_t(std::max<ssize_t>(tail, 0)));
+  while (!last.empty() && isspace(uint8_t(last.back()))) last.pop_back();
+  if (last.size() >= 16 && last.compare(last.size() - 16, 16, "# End of MIFFile") == 0) return nullptr;
+  for (const std::string& frame : bodyFrames)
+    if (std::find(named.begin(), named.end(), frame) == named.end())
+      return named.empty() ? "before its text flows" : "before the text flow of a page";
+  return nullptr;
 }
 
 // The document after its header: the starting formats, then statements and body
@@ -1727,7 +1783,7 @@ int readBody() {
   }
   endRun();
   if (ErrType == 0)
-    if (const char* where = whereSourceIsCut()) ReportCutSource(where, bodyTextWritten || !flowCut);
+    if (const char* where = whereSourceIsCut()) ReportCutSource(where, bodyTextWritten);
   VdKeepInBlocks(false);
   VdReadInStraight(false);
   return ErrType;

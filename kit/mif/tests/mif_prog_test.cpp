@@ -1853,9 +1853,10 @@ TEST(Fromfr5, BadInputNeverFaults) {
 // closed before the cut, as in a whole file, where a flow the cut leaves open
 // kept none. Both generations of the reader, cut in the middle of their text
 // flows; a flow cut before any paragraph closed says that none could be kept. A
-// cut between statements (among the catalogs, before any statement, after the
-// flows) gives no sign of a cut, as a drawing or a catalog without a text flow
-// is a whole file (read as whole).
+// cut after the body pages before the flows that fill their frames is a cut too.
+// A cut between statements elsewhere (among the catalogs, before any statement,
+// after the flows) gives no sign of a cut, as a drawing or a catalog without a
+// text flow is a whole file (read as whole).
 TEST(Fromfr5, CutDocumentsAreReported) {
   const char* const inside = "inside an open statement";
   const char* const written = "The part before the cut was written.";
@@ -1873,12 +1874,12 @@ TEST(Fromfr5, CutDocumentsAreReported) {
       {"fromfr5", "text.mif", "<PgfNumString `2. '>\n  <ParaLine\n   <Te", inside, written,
        {"Introduction", "Indexed entry", "elsewhere"}},
       {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", inside, none, {}},
-      {"fromfr5", "graphics.mif", "<Pen ", inside, written, {}},
+      {"fromfr5", "graphics.mif", "<Pen ", inside, none, {}},  // in the first frame: nothing drawn
       {"fromfr", "old4.mif", "<String `", inside, none, {}},
       {"fromfr", "old4.mif", "<String `Plain, '>", inside, written, {"Earlier files"}},
       {"fromfr5", "tables.mif", "# The catalog's Thin", nullptr, nullptr, {}},
       {"fromfr5", "text.mif", "# Document: a letter", nullptr, nullptr, {}},
-      {"fromfr", "old4.mif", "# The flow: a heading", nullptr, nullptr, {}},
+      {"fromfr", "old4.mif", "# The flow: a heading", "before its text flows", none, {}},
       {"fromfr5", "text.mif", "# hand-written", nullptr, nullptr, {}},
       {"fromfr5", "text.mif", "# End of", nullptr, nullptr, {}},
   };

@@ -56,7 +56,11 @@ const struct {
                 {"fromxy", dataFile("paper.xy"), 22},
                 {"fromwp5", dataFile("letter.wp5"), 11},
                 {"fromwp5", dataFile("notes.wp5"), 3},
-                {"fromil5", std::string(KV_IL5_DATA) + "/report.doc", 6}};
+                {"fromil5", std::string(KV_IL5_DATA) + "/report.doc", 6},
+                // Among a MIF file's catalogs, before its pages, nothing tells a cut.
+                {"fromfr5", std::string(KV_MIF_DATA) + "/text.mif", 4},
+                {"fromfr5", std::string(KV_MIF_DATA) + "/headers.mif", 7},
+                {"fromfr", std::string(KV_MIF_DATA) + "/old3.mif", 8}};
 
 TEST(Cuts, EveryCutKeepsItsTextOrSaysItIsCut) {
   for (const auto& c : kReaders) {
