@@ -875,8 +875,7 @@ void StartHOF() {
 }
 
 void NextHOFdef() {
-  static const int kOrder[6] = {3, 4, 5, 6, 7, 8};
-  for (int k : kOrder) {
+  for (int k = 1; k <= 8; ++k) {
     if (oil.HOFparts[k].empty()) continue;
     oil.HOFnum = k;
     if (!oil.Early) oil.curVifHOF = k;
@@ -918,28 +917,16 @@ bool NextHOFpart() {
 
 // Contents met again add to their kind's frame, after those before them,
 // unless they repeat contents the kind has (a header each section gives
-// again); those of every page stand for the left and right pages that have
-// none of their own, and go on standing for them.
+// again). Every kind has a command of its own, those of every page too (a
+// "Page Header" is one page header for both sides, not a left and a right
+// one); the definitions are written at the end, so a first-page one after the
+// first paragraph has its place there too.
 void BeginHOF(int kind) {
   if (oil.InHOFDef) return;
   const long pos = Itell();
   SkipControl();
   const VdStretch part{pos, Itell() - pos};
-  const auto add = [&](int k) {
-    if (!VdRepeatsStretch(oil.HOFparts[k], part)) oil.HOFparts[k].push_back(part);
-  };
-  if (kind == 1 || kind == 2) {
-    const std::vector<VdStretch>& own = oil.HOFparts[kind];
-    for (int other : {kind + 2, kind + 4}) {
-      std::vector<VdStretch>& side = oil.HOFparts[other];
-      if (side.empty() || (!own.empty() && side.front().position == own.front().position)) add(other);
-    }
-    add(kind);
-  } else if (kind >= 3 && kind <= 8) {
-    // The definitions are written at the end: a first-page one after the first
-    // paragraph has its place there too.
-    add(kind);
-  }
+  if (kind >= 1 && kind <= 8 && !VdRepeatsStretch(oil.HOFparts[kind], part)) oil.HOFparts[kind].push_back(part);
   if (kind != 7 && kind != 8) {
     if (!oil.PagePropCurr.firstPage) oil.PagePropCurr.firstPage = 1;
     if (!oil.PagePropPend.firstPage) oil.PagePropPend.firstPage = 1;

@@ -742,9 +742,10 @@ void processSection(size_t i, int64_t cp) {
   for (int bit = 0; bit < 6; bit++) {
     if (!(s.grpfIhdt & (1 << bit))) continue;
     // Even and odd stories keep to their pages only in a document with facing
-    // pages; without them the odd one stands on every page.
+    // pages; without them the odd one is the header or footer of every page.
     int usage = bit < 4 ? (D.facing ? 1 : 0) : 2;
-    putHeadControl(kKinds[bit], usage);
+    const bool oddStory = bit == 1 || bit == 3;
+    putHeadControl(oddStory && !D.facing ? kKinds[bit] - 4 : kKinds[bit], usage);
   }
   if (s.columns > 1) startColumns(s);
   if (s.bkc > 1) vdrl::PutBControl(SECTION, 0);

@@ -565,8 +565,9 @@ const Holds kConstructs[] = {
          vifByte(0x10, 1) + "q" + vifByte(0x10, 0) + "r" + vifByte(0x10, 0) + "s" + rec16(0x17, 0x0461) + "v" +
          rec16(0x17, 0x0010) + "w\r" + vifByte(0x6D, 4) + para("s4"),
      {"i<Index, \"te\">\nj<F2@Z7>q<F0@Z7>rs?v?w", "<\"para\",\n\tStraddle =\t\tNo,"}},
-    {"HeaderOnBothSides", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
-     {"<Left Page Header, Frame =\nV11,", "<Right Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}},
+    // A header of every page is the document's page header, of both sides.
+    {"HeaderOfEveryPage", head() + vifByte(0xA1, 1) + para("Head") + vifByte(0xA1, 0) + para("body"),
+     {"<Page Header, Frame =\nV11,", "\tFirst Page =\t\tRight,"}, "Left Page Header"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Toil5, Constructs, ::testing::ValuesIn(kConstructs),
@@ -860,7 +861,7 @@ TEST_P(Rewritten, SecondDocumentDiffersOnlyWherePinned) {
 INSTANTIATE_TEST_SUITE_P(Toil5, Rewritten,
                          ::testing::Values(Rewrite{"report.doc", 0}, Rewrite{"images.doc", 17},
                                            Rewrite{"straddles.doc", 39}, Rewrite{"tables.doc", 47},
-                                           Rewrite{"frames.doc", 49}, Rewrite{"drawing.doc", 84}),
+                                           Rewrite{"frames.doc", 39}, Rewrite{"drawing.doc", 84}),
                          [](const auto& info) {
                            std::string n = info.param.fixture;
                            return n.substr(0, n.find('.'));
@@ -1196,16 +1197,15 @@ TEST(InterleafHeaders, EveryHeaderTextComesBack) {
   writeFile(d.file("src.vif"), stream);
   ASSERT_EQ(runKit("toil5", {"src.vif", "out.doc"}, d.path).status, 0);
   const std::string doc = readFile(d.file("out.doc"));
-  EXPECT_EQ(count(doc, "Every foot"), 2u) << doc;  // left and right pages
+  EXPECT_EQ(count(doc, "Every foot"), 1u) << doc;  // one page footer
   ASSERT_EQ(runKit("fromil5", {"out.doc", "back.vif"}, d.path).status, 0);
   ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
   const std::string back = readFile(d.file("back.txt"));
-  EXPECT_TRUE(holdsInOrder(back, {"{HOFCONT  = #3}", "header for even pages", "c^2 = a^2 + b^2", " after the frame",
-                                  "header b even pages", "{HOFCONT  = #0}", "{HOFCONT  = #4}", "Every foot",
-                                  "{HOFCONT  = #0}", "{HOFCONT  = #6}", "Every foot", "{HOFCONT  = #0}", "Body one",
-                                  "Body two"}))
+  EXPECT_TRUE(holdsInOrder(back, {"{HOFCONT  = #2}", "Every foot", "{HOFCONT  = #0}", "{HOFCONT  = #3}",
+                                  "header for even pages", "c^2 = a^2 + b^2", " after the frame",
+                                  "header b even pages", "{HOFCONT  = #0}", "Body one", "Body two"}))
       << back;
-  EXPECT_EQ(count(back, "Every foot"), 2u) << back;
+  EXPECT_EQ(count(back, "Every foot"), 1u) << back;
 }
 
 // Dedir documents through fromkv4 into both writers and back through both

@@ -92,9 +92,9 @@ void DoHOF(int kind) {
 
 // Contents met again add to their kind's flow, after those before them,
 // unless they repeat contents the kind has (a header each section gives
-// again); those of every page stand for the left and right pages that have
-// none of their own, and go on standing for them. The contents are read again
-// when the master pages' flows are written.
+// again); those of every page stand on the left and the right pages, before
+// or after the pages' own. The contents are read again when the master pages'
+// flows are written.
 void StoreHofCont(int kind) {
   if (kind < 1 || kind > 8) {
     SkipControl();
@@ -108,9 +108,7 @@ void StoreHofCont(int kind) {
   if (kind <= 2) {
     for (int other : {kind + 2, kind + 4}) {
       HofRecord& r = HOF_Record[other];
-      // Left or right pages whose header is still every page's.
-      const bool borrowed = r.present && own.present && r.parts.front().position == own.parts.front().position;
-      if (!r.present || borrowed) r.present = 1, r.parts.push_back(part);
+      if (!VdRepeatsStretch(r.parts, part)) r.present = 1, r.parts.push_back(part);
     }
   } else if (kind <= 6) {
     hofOneSide = 1;

@@ -74,8 +74,9 @@ TEST(Fromww6, StreamHeadAndStyles) {
                                   "{FORMDEF  = \"Normal\"}", "{FORMDEF  = #0}", "{FORMDEF  = \"heading 1\"}",
                                   "{BEGBLSPC = 240}", "{ALIGNTYP = #2}", "{FONTSIZE = 1600}", "{FONTATTR = #2}",
                                   "{FORMDEF  = #0}", "{FORMCALL = \"heading 1\"}", "Quarterly report"}));
-  EXPECT_TRUE(inOrder(r.listing, {"{HOFDEF   = #5}", "{HOFCONT  = #5}", "Letter head", "{HOFCONT  = #0}",
-                                  "{HOFDEF   = #6}", "{HOFCONT  = #6}", "Page foot", "{HOFCONT  = #0}",
+  // Without facing pages the odd header and footer are those of every page.
+  EXPECT_TRUE(inOrder(r.listing, {"{HOFDEF   = #1}", "{HOFCONT  = #1}", "Letter head", "{HOFCONT  = #0}",
+                                  "{HOFDEF   = #2}", "{HOFCONT  = #2}", "Page foot", "{HOFCONT  = #0}",
                                   "Sales rose in", "{FONTATTR = #2}", "Europe", "{FONTATTR = #1}",
                                   "{UNDERSCR = #1}", "Asia", "{FTNREFER = 1}", "{FTNCONT  = 1}",
                                   "{FTNNUMB  = #2}", "{FTNPOSIT = #0}", "Figures are unaudited.", "{FTNCONT  = #0}",
@@ -453,7 +454,7 @@ const Edge kEdges[] = {
        d.line("body");
      },
      {"{PAGEWIDE = 15840}", "{PAGEHIGH = 12240}", "{TMARGIN  = 1440}", "{ALIGNTYP = #13}", "{HOFDEF   = #3}",
-      "even", "{HOFDEF   = #5}", "odd", "{HOFDEF   = #7}", "first", "{COLDEF   = #1}", "{COLPOSIT = 0}",
+      "even", "{HOFDEF   = #1}", "odd", "{HOFDEF   = #7}", "first", "{COLDEF   = #1}", "{COLPOSIT = 0}",
       "{COLWIDTH = 5400}", "{COLDEF   = #2}", "{COLPOSIT = 6120}", "{PCOLUMN  = 2}", "{SECTION  = #0}",
       "{COLCONT  = #1}", "body", "{COLCONT  = #0}"}},
     {"SecondSectionBreaksThePageContinuousDoesNot",
@@ -1161,7 +1162,7 @@ TEST(Fromww, ListingAndPrefix) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(inOrder(r.listing, {"{IPROGNUM = #33: WordWindows}", "{FORMDEF  = \"Normal\"}", "{FORMDEF  = \"Title\"}",
                                     "{BEGBLSPC = 240}", "{FONTSIZE = 1600}", "{FONTATTR = #2}", "{FORMDEF  = #0}",
-                                    "{HOFDEF   = #5}", "Memo head", "{HOFCONT  = #0}", "{FORMCALL = \"Title\"}",
+                                    "{HOFDEF   = #1}", "Memo head", "{HOFCONT  = #0}", "{FORMCALL = \"Title\"}",
                                     "Weekly memo", "{CR$$$$$$}", "Orders rose in", "{FONTATTR = #1}", "May",
                                     "{FTNREFER = 1}", "Counted twice.", "{FTNCONT  = #0}", "Page",
                                     "{MERGTYPE = #0}", "{TABLEFT  = 720}", "Left", "Right"}));
@@ -1208,7 +1209,7 @@ TEST(Fromww6, OdtShowsWhatOurStreamCarries) {
 
   Result r = listing(doc);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(inOrder(r.listing, {"{FORMDEF  = \"heading 1\"}", "{HOFDEF   = #5}", "Letter head", "{HOFDEF   = #6}",
+  EXPECT_TRUE(inOrder(r.listing, {"{FORMDEF  = \"heading 1\"}", "{HOFDEF   = #1}", "Letter head", "{HOFDEF   = #2}",
                                   "Page foot", "{FTNREFER = 1}", "Figures are unaudited.", "{PAGEWIDE = 15840}",
                                   "{PAGEHIGH = 12240}", "{ALIGNTYP = #13}", "Wide head", "{TBLOBJ   = #1}",
                                   "{TBLCOL   = #3}", "alpha", "beta", "gamma", "{TBLOBJ   = #0}", "End"}));

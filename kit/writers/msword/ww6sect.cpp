@@ -60,13 +60,14 @@ void pairPageStories() {
     const int odd = even + 1;
     if (!M.FacingPages || M.HedCur[even] == M.HedCur[odd]) continue;
     const int missing = M.HedCur[even] ? odd : even;
-    if (missing == even && !M.HedOddOnly[odd]) {
-      // The story for every page stands in the even slot too.
+    bool filled = false;
+    if (missing == even) {
+      // The stories for every page stand in the even slot too.
       for (size_t i = M.LastHedNum, n = M.heds.size(); i < n; i++)
-        if (M.heds[i].type == odd) M.heds.push_back({M.heds[i].pos, M.heds[i].len, even, M.heds[i].joined});
-    } else {
-      M.heds.push_back({-1, 0, missing});
+        if (M.heds[i].type == odd && (!M.HedOddOnly[odd] || M.heds[i].everyPage))
+          M.heds.push_back({M.heds[i].pos, M.heds[i].len, even, filled, true}), filled = true;
     }
+    if (!filled) M.heds.push_back({-1, 0, missing});
     M.HedCur[missing] = 1;
   }
 }
@@ -425,6 +426,14 @@ void PutHeaderFooter() {
     M.HedCur[type - 1] = 1;
     M.HedCur[type] = 0;
   }
+  const bool evenOnly = v == 3 || v == 4;
+  if (evenOnly && !M.HedCur[type]) {
+    // The story of every page that the odd slot holds stands on the even pages
+    // too: it opens the even slot, and the even pages' own story goes on in it.
+    for (size_t i = M.LastHedNum, n = M.heds.size(); i < n; i++)
+      if (M.heds[i].type == type + 1 && M.heds[i].everyPage)
+        M.heds.push_back({M.heds[i].pos, M.heds[i].len, type, M.HedCur[type] != 0, true}), M.HedCur[type] = 1;
+  }
   const bool joined = M.HedCur[type];
   M.HedCur[type] = 1;
   if (oddOnly) M.HedOddOnly[type] = 1;
@@ -435,7 +444,10 @@ void PutHeaderFooter() {
   }
   copyBytes(M.HedFile, start, W.in.pos);
   long len = (W.in.pos - start) + copyStory(M.HedFile, 0xA1, M.HedPic);
-  M.heds.push_back({pos, len, type, joined});
+  const bool everyPage = v == 1 || v == 2;
+  M.heds.push_back({pos, len, type, joined, everyPage});
+  // After the even pages' own story, one of every page goes on in it too.
+  if (everyPage && M.HedCur[type - 1]) M.heds.push_back({pos, len, type - 1, true, true});
   M.SepChange = 1;
   M.WereHeds = 1;
 }

@@ -351,8 +351,14 @@ struct Ww6 {
   // Headers, footers, footnotes.
   // A story of a kind the section already has (WordPerfect's two headers on the
   // same pages) is `joined`: its text goes on in the first one's, as Word has one
-  // story of each kind a section.
-  struct Hed { long pos; long len; int type; bool joined = false; };
+  // story of each kind a section. `everyPage`: the stream gave it for every page.
+  struct Hed {
+    long pos;
+    long len;
+    int type;
+    bool joined = false;
+    bool everyPage = false;
+  };
   bool HedJoining = false;  // the header pass is in a joined story
   std::vector<Hed> heds;
   size_t LastHedNum = 0;

@@ -1,9 +1,9 @@
 // Headers and footers of every kind through every text writer and back through
 // its reader, slot by slot: each text comes back inside a header or footer of
-// the kind written (one of every page may come back as the odd or even pages'
-// of its side, where the format keeps it for both), or the run says what it
-// left out (24).
+// the kind written, and in no other, or the run says what it left out or
+// wrote as another kind (24).
 #include <regex>
+#include <set>
 
 #include "kitwriters.h"
 
@@ -21,19 +21,29 @@ std::string hofStream(const std::vector<int>& kinds) {
   return s + "Body text\r";
 }
 
-// The kind of the header or footer group that holds the text in a listing: 0
-// outside any, -1 when the text is not there.
-int kindHolding(const std::string& listing, const std::string& text) {
-  const size_t at = listing.find(text);
+// The kind of the header or footer group that holds the text in a listing at
+// or after `from`: 0 outside any, -1 when the text is not there.
+int kindHolding(const std::string& listing, const std::string& text, size_t from = 0) {
+  const size_t at = listing.find(text, from);
   if (at == std::string::npos) return -1;
   const size_t group = listing.rfind("{HOFCONT  = #", at);
   return group == std::string::npos ? 0 : std::stoi(listing.substr(group + 13));
 }
 
+// The kinds of every group that holds the text.
+std::set<int> kindsHolding(const std::string& listing, const std::string& text) {
+  std::set<int> kinds;
+  for (size_t at = listing.find(text); at != std::string::npos; at = listing.find(text, at + 1))
+    kinds.insert(kindHolding(listing, text, at));
+  return kinds;
+}
+
 TEST(HofKinds, EveryWriterGivesEachKindBackInItsSlot) {
   // The orders fromww6 and the kit's other readers give, every page's kinds
-  // alone and beside the odd and even ones.
-  const std::vector<std::vector<int>> orders = {{3, 5, 4, 6}, {5, 3, 6, 4}, {1, 2}, {1, 3, 5, 2, 4, 6}};
+  // alone, before and after the odd and even ones, and the first page's.
+  const std::vector<std::vector<int>> orders = {{3, 5, 4, 6},       {5, 3, 6, 4}, {1, 2},
+                                                {1, 3, 5, 2, 4, 6}, {3, 5, 1, 4, 6, 2}, {7, 1, 8, 2},
+                                                {1, 3, 5, 7, 2, 4, 6, 8}};
   for (const Writer& w : kitwriters::textWriters()) {
     if (!w.reader) continue;  // a format whose kinds only its bytes tell
     for (const auto& kinds : orders) {
@@ -48,11 +58,15 @@ TEST(HofKinds, EveryWriterGivesEachKindBackInItsSlot) {
       ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
       const std::string back = readFile(d.file("back.txt"));
       EXPECT_EQ(kindHolding(back, "Body text"), 0) << back;
+      bool sides = false;
+      for (int k : kinds) sides = sides || (k >= 3 && k <= 6);
       for (int k : kinds) {
-        const int got = kindHolding(back, kNames[k]);
-        if (got == -1 && r.status == 24) continue;  // left out, and said
-        const bool sameSide = got > 0 && got % 2 == k % 2;
-        EXPECT_TRUE(got == k || (k <= 2 && sameSide)) << kNames[k] << " came back as kind " << got << "\n" << back;
+        const std::set<int> got = kindsHolding(back, kNames[k]);
+        // Left out, or a first page's written as every page's, and said.
+        if (r.status == 24 && (got.empty() || (k >= 7 && got == std::set<int>{k - 6}))) continue;
+        // Beside left and right pages' own, one of every page stands in both.
+        const std::set<int> want = k <= 2 && sides && w.pagesBySide ? std::set<int>{k + 2, k + 4} : std::set<int>{k};
+        EXPECT_EQ(got, want) << kNames[k] << "\n" << back;
       }
     }
   }

@@ -15,15 +15,20 @@ namespace kitwriters {
 struct Writer {
   const char* name;
   const char* reader;  // the kit's reader of its format, or null: the text is read from the bytes
+  // Once a document has headers or footers of left or right pages, each of its
+  // pages is a left or a right one with that side's alone (Word's facing pages,
+  // MIF's two master pages): one of every page is written into both sides' and
+  // read back as theirs.
+  bool pagesBySide = false;
 };
 
 // Every kit module that writes a document's text.
 inline const std::vector<Writer>& textWriters() {
   static const std::vector<Writer> w = {
-      {"todca", "fromdca"}, {"tofr", "fromfr"},   {"tofr5", "fromfr5"}, {"toil", "fromil"},
-      {"toil5", "fromil5"}, {"toiw", "fromiw"},   {"tokv4", "fromkv4"}, {"tomsw", nullptr},
-      {"towp", "fromwp"},   {"towp5", "fromwp5"}, {"towp6", "fromwp6"}, {"toww2", "fromww"},
-      {"toww6", "fromww6"}};
+      {"todca", "fromdca"},        {"tofr", "fromfr", true},   {"tofr5", "fromfr5", true}, {"toil", "fromil"},
+      {"toil5", "fromil5"},        {"toiw", "fromiw"},         {"tokv4", "fromkv4"},       {"tomsw", nullptr},
+      {"towp", "fromwp"},          {"towp5", "fromwp5"},       {"towp6", "fromwp6"},       {"toww2", "fromww", true},
+      {"toww6", "fromww6", true}};
   return w;
 }
 

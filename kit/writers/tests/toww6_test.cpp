@@ -1086,7 +1086,7 @@ TEST(Toww6, DocumentPropertiesFollowTheFieldTables) {
   EXPECT_EQ(u8(b, dop.fc) & 1u, 0u);  // no facing pages
   ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
   ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
-  EXPECT_TRUE(holdsInOrder(readFile(d.file("back.txt")), {"{HOFCONT  = #6}", "Foot text", "{HOFCONT  = #0}"}));
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("back.txt")), {"{HOFCONT  = #2}", "Foot text", "{HOFCONT  = #0}"}));
 }
 
 // A folder as the source is a source that cannot be read: both Word writers say
@@ -1116,18 +1116,26 @@ TEST(Toww6, PageKindsOfHeadersAndFooters) {
       {"odd footer alone", story(6, "Odd foot."), 1, {{4, ""}, {6, "Oddfoot."}}},
       {"even footer and a header for every page", story(4, "Even foot.") + story(1, "Every page."), 1,
        {{3, "Everypage."}, {5, "Everypage."}, {4, "Evenfoot."}, {6, ""}}},
-      {"header for every page", story(1, "Every page."), 0, {{5, "Everypage."}}},
+      {"header for every page", story(1, "Every page."), 0, {{1, "Everypage."}}},
       // WordPerfect's headers A and B on the same pages: one story of the kind,
       // the second's text after the first's (test5.wp of the wp2latex examples).
       {"two headers for even pages", story(3, "Header A.") + story(3, "Header B."), 1,
        {{3, "HeaderA.HeaderB."}, {5, ""}}},
-      {"two headers for every page", story(1, "Header A.") + story(1, "Header B."), 0, {{5, "HeaderA.HeaderB."}}},
+      {"two headers for every page", story(1, "Header A.") + story(1, "Header B."), 0, {{1, "HeaderA.HeaderB."}}},
       // A header for every page, then one for odd pages (every-then-odd-header.vif):
       // the first stays on the even pages.
       {"header for every page, then for odd pages", story(1, "Every page.") + story(5, "Odd page."), 1,
        {{3, "Everypage."}, {5, "Oddpage."}}},
       {"footer for every page, then for odd pages", story(2, "Every foot.") + story(6, "Odd foot."), 1,
        {{4, "Everyfoot."}, {6, "Oddfoot."}}},
+      // One for every page stands on the pages of each side, before or after
+      // that side's own.
+      {"header for every page, then for even pages", story(1, "Every page.") + story(3, "Even page."), 1,
+       {{3, "Everypage.Evenpage."}, {5, "Everypage."}}},
+      {"header for even pages, then for every page", story(3, "Even page.") + story(1, "Every page."), 1,
+       {{3, "Evenpage.Everypage."}, {5, "Everypage."}}},
+      {"footer for odd pages, then for every page", story(6, "Odd foot.") + story(2, "Every foot."), 1,
+       {{4, "Everyfoot."}, {6, "Oddfoot.Everyfoot."}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1147,6 +1155,47 @@ TEST(Toww6, PageKindsOfHeadersAndFooters) {
       got.push_back({text[at + start.size()] - '0', listedText(group)});
     }
     EXPECT_EQ(got, c.back) << text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// LibreOffice, reading our documents, shows a header and footer of every page
+// as its page style's one header and footer (no left pages of their own), and
+// one given beside those of even and odd pages on the pages of both sides.
+TEST(Toww6, LibreOfficeShowsAHeaderOfEveryPageOnEveryPage) {
+  auto story = [](int kind, const std::string& text) { return rec16(0xA1, kind) + para(text) + rec16(0xA1, 0); };
+  struct Case {
+    const char* what;
+    std::string stories;
+    std::vector<std::pair<const char*, const char*>> slots;  // the page style's element and its text, blanks left out
+  } cases[] = {
+      {"every page alone", story(1, "Every head.") + story(2, "Every foot."),
+       {{"header", "Everyhead."}, {"header-left", ""}, {"footer", "Everyfoot."}, {"footer-left", ""}}},
+      {"every page beside even and odd pages",
+       story(1, "Every head.") + story(3, "Even head.") + story(5, "Odd head.") + story(2, "Every foot.") +
+           story(4, "Even foot.") + story(6, "Odd foot."),
+       {{"header", "Everyhead.Oddhead."},
+        {"header-left", "Everyhead.Evenhead."},
+        {"footer", "Everyfoot.Oddfoot."},
+        {"footer-left", "Everyfoot.Evenfoot."}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir d;
+    Doc doc = toww6(head() + c.stories + para("Body text."), d);
+    ASSERT_EQ(doc.status, 0) << doc.log;
+    sofficeConvert(d, d.file("out.doc"), "odt", "odt");
+    const std::string odt = d.file("lo/out.odt");
+    ASSERT_TRUE(std::filesystem::exists(odt));
+    for (const auto& [slot, text] : c.slots) {
+      std::string got = xpath(d, odt, "styles.xml",
+                              "string(" + el("master-page") + "[1]/*[local-name()='" + slot + "'])");
+      got.erase(std::remove_if(got.begin(), got.end(), [](unsigned char ch) { return std::isspace(ch); }), got.end());
+      EXPECT_EQ(got, text) << slot;
+    }
   }
 }
 
