@@ -221,6 +221,7 @@ bool putLine(const Stops& st, long room) {
   PutOutBytes(run, size_t(n));
   OldInSkip(n);
   vdcol::S.IPos = ipos + int(n);
+  vdcol::S.TextChars += n;
   if (const void* blank = memrchr(run, ' ', size_t(n)))
     vdcol::S.LastSpace = ipos + int(static_cast<const uint8_t*>(blank) - run) + 1;
   return lineEnd;

@@ -154,6 +154,10 @@ bool pcwDotCmd(long p) {
 // ends. PC-Write also steps over a 0B before a dot line and skips other lines
 // that begin with 0B.
 void dotLines(bool (*cmd)(long), bool vt) {
+  // A header's or footer's text is the rest of its line: one the file's end
+  // cut before the line's end was cut.
+  if ((S.Header || S.Footer) && OldInAtEnd() && at(here() - 1) != LF && at(here() - 1) != CR && !D.Cut)
+    D.Cut = "inside a header or footer";
   if (S.Header || S.Footer) EndHeadFoot();
   while (!ErrType && !OldInAtEnd()) {
     long p = here();

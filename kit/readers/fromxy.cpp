@@ -330,7 +330,7 @@ bool readCommand(Command& c) {
     }
     if (at(p) < 0) {
       // The file ends before the command does: it is cut there.
-      ReportCutSource("inside a command");
+      DosReportCut("inside a command");
       DosEnd = true;
       return false;
     }
@@ -542,7 +542,14 @@ int hexDigit(int b) {
 
 void Put255() {
   int h = hexDigit(at(here())), l = hexDigit(at(here() + 1));
-  if (h < 0 || l < 0) return;
+  if (h < 0 || l < 0) {
+    // The file ends before the two digits: it is cut there.
+    if ((h < 0 ? at(here()) : at(here() + 1)) < 0) {
+      DosReportCut("inside a character's code");
+      DosEnd = true;
+    }
+    return;
+  }
   DosSeek(here() + 2);
   int c = h * 16 + l;
   if ((c >= 1 && c <= 6) || (c >= 14 && c <= 21) || (c >= 127 && c <= 254)) WriteNormalChar(c);

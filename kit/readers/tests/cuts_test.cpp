@@ -3,6 +3,7 @@
 // a block table, an end record or mark, a code, command or note left open),
 // and never ends 0 with a word of the whole document lost, but where nothing
 // can tell the cut. Each fixture is cut at 32 places across it.
+#include <cstring>
 #include <filesystem>
 
 #include "prog_util.h"
@@ -115,6 +116,46 @@ TEST(Cuts, TheFilesThatKeptNothingKeepTheirText) {
     EXPECT_EQ(r.status, 24) << r.log;
     EXPECT_NE(r.log.find(std::string("The document is cut short: it ends ") + c.where +
                          ".\nThe part before the cut was written."),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+  }
+}
+
+// A cut inside each thing a reader of a format without an end mark knows to be
+// open (a code before its closing byte, a note, a header, a command, a dot line,
+// a character's code; a MIF file's body pages before their flows): the text
+// before it kept, and the place named, where each ended 0 as a whole file.
+TEST(Cuts, ACutInsideWhatItOpenedIsSeen) {
+  const struct {
+    const char* reader;
+    std::string doc;
+    const char* cutAfter;  // the file is cut after the first of these bytes
+    const char* where;
+    const char* text;  // kept before the cut
+  } cases[] = {
+      {"fromwp", dataFile("report.wp"), "\xF1\x84\x21", "inside a code", "Merge"},
+      {"fromwp", dataFile("report.wp"), "The no", "inside a note", "Fivetenblanks"},
+      // A header's kind follows its text: a cut in its text cuts the code.
+      {"fromwp", dataFile("report.wp"), "APage", "inside a code", ""},
+      {"frompcw", dataFile("letter.pcw"), "Note te", "inside a note", "Afteralloff"},
+      {"frompcw", dataFile("letter.pcw"), ".R:", "inside a dot line", "Page"},
+      {"fromex", dataFile("letter.ex"), "The not", "inside a note", "Notehere"},
+      {"fromex", dataFile("letter.ex"), "\xAF" "FN no", "inside a command", "Notehere"},
+      {"fromsb", dataFile("paper.sb"), "Running he", "inside a header or footer", "Runninghe"},
+      {"fromsb", dataFile("paper.sb"), "this!", "inside a command", "Underthis"},
+      {"fromxy", dataFile("paper.xy"), "and\xFF" "4", "inside a character's code", "Hard"},
+      {"fromfr", std::string(KV_MIF_DATA) + "/old3.mif", "# The flow: a heading", "before its text flows", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string whole = readFile(c.doc);
+    const size_t at = whole.find(c.cutAfter);
+    ASSERT_NE(at, std::string::npos) << c.cutAfter;
+    SCOPED_TRACE(std::string(c.reader) + " cut after " + c.cutAfter);
+    const Read r = readText(c.reader, whole.substr(0, at + strlen(c.cutAfter)));
+    EXPECT_EQ(r.status, 24) << r.log;
+    EXPECT_NE(r.log.find(std::string("The document is cut short: it ends ") + c.where + ".\n" +
+                         (*c.text ? "The part before the cut was written." : "No text before the cut could be kept.")),
               std::string::npos)
         << r.log;
     EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
