@@ -250,14 +250,16 @@ size_t cornerText(int col, int colAbs, int row, int rowAbs, char* out) {
 }
 
 // A reference as the current cell sees it: one corner, a ".." range, or "ERROR"
-// when a corner lies off the sheet.
-void printRef(const SyRef& ref, std::string* out) {
+// when a corner lies off the sheet. A range of one cell is printed as that cell
+// unless it is kept as a range, as a function's argument is: HLOOKUP's table or
+// INDEX's reference must be a range, while elsewhere the range is its cell's value.
+void printRef(const SyRef& ref, bool keepRange, std::string* out) {
   char a[32], b[32];
   const size_t na = cornerText(ref.col1, ref.colAbs1, ref.row1, ref.rowAbs1, a);
   // Most references are one cell: both corners the same, the text is worked out once.
   const bool oneCell = ref.col1 == ref.col2 && ref.colAbs1 == ref.colAbs2 && ref.row1 == ref.row2 &&
                        ref.rowAbs1 == ref.rowAbs2;
-  if (oneCell && na) {
+  if (oneCell && na && !keepRange) {
     out->append(a, na);
     return;
   }
@@ -267,7 +269,7 @@ void printRef(const SyRef& ref, std::string* out) {
     return;
   }
   out->append(a, na);
-  if (na != nb || std::memcmp(a, b, na)) out->append("..", 2).append(b, nb);
+  if (keepRange || na != nb || std::memcmp(a, b, na)) out->append("..", 2).append(b, nb);
 }
 
 // The translation of a formula kept for the next cells with the same text: the text
@@ -275,6 +277,7 @@ void printRef(const SyRef& ref, std::string* out) {
 struct RefAt {
   size_t at, length;
   SyRef ref;
+  bool keepRange;
 };
 struct Template {
   std::string formula;
@@ -289,13 +292,16 @@ Template* recording = nullptr;
 // Set when printing the formula gave a report: its translation is not kept.
 bool reported = false;
 
-void outoprnd(const FNode& node, std::string* out) {
+// An operand; argument is set when it is alone an argument of a call, where a
+// reference written as a range stays one.
+void outoprnd(const FNode& node, std::string* out, bool argument) {
   const char* text = node.text;
   SyRef ref;
   if (prsSYrange(text, &ref) || AltprsSYrange(text, &ref)) {
     const size_t at = out->size();
-    printRef(ref, out);
-    if (recording) recording->refs.push_back(RefAt{at, out->size() - at, ref});
+    const bool keepRange = argument && std::strchr(text, ':');
+    printRef(ref, keepRange, out);
+    if (recording) recording->refs.push_back(RefAt{at, out->size() - at, ref, keepRange});
     return;
   }
   if (!*text) {
@@ -576,17 +582,21 @@ const char* hiddenComparison(const FNode& n) {
   return hidden[n.kind - 9];
 }
 
-void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth) {
+// Where a node stands: among values (an operand of an operator, the whole formula),
+// as the parentheses of a call, or alone as an argument of the call.
+enum class Place { Value, CallParens, Argument };
+
+void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth, Place place = Place::Value) {
   if (!index) return;
   if (depth > FTREE_NODES) SheetsStop(27876, nullptr);
   FNode& n = getnodeP(index);
   switch (n.kind) {
     case TK_OPERAND:
-      outoprnd(n, out);
+      outoprnd(n, out, place == Place::Argument);
       return;
     case TK_OPEN:
       *out += "(";
-      Dumptree(n.left, out, unsupported, depth + 1);
+      Dumptree(n.left, out, unsupported, depth + 1, place == Place::CallParens ? Place::Argument : Place::Value);
       *out += ")";
       return;
     case TK_CALL: {
@@ -594,7 +604,8 @@ void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth)
       if (Zf_index < kFuncStack) Zfuncstack[Zf_index] = code;
       ++Zf_index;
       const uint16_t paren = getnodeP(index).right;
-      Dumptree(paren, out, unsupported, depth + 1);
+      // CONCATENATE's arguments are the operands of "&".
+      Dumptree(paren, out, unsupported, depth + 1, code == CODE_CONCAT ? Place::Value : Place::CallParens);
       if (code == CODE_CONCAT) *out += ")";
       --Zf_index;
       return;
@@ -614,9 +625,11 @@ void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth)
         *out += ")";
         return;
       }
-      Dumptree(n.left, out, unsupported, depth + 1);
+      // The arguments of a call, parted by ",", each stand alone.
+      const Place sides = n.kind == TK_COMMA && place == Place::Argument ? Place::Argument : Place::Value;
+      Dumptree(n.left, out, unsupported, depth + 1, sides);
       outop(n, out);
-      Dumptree(n.right, out, unsupported, depth + 1);
+      Dumptree(n.right, out, unsupported, depth + 1, sides);
   }
 }
 
@@ -822,7 +835,7 @@ void prsFormula(char* text, std::string* out, int16_t* unsupported) {
     size_t from = 0;
     for (const RefAt& r : kept.refs) {
       out->append(kept.text, from, r.at - from);
-      printRef(r.ref, out);
+      printRef(r.ref, r.keepRange, out);
       from = r.at + r.length;
     }
     out->append(kept.text, from, std::string::npos);

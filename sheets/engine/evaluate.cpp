@@ -99,6 +99,7 @@ struct Walk {
   PodList<KelData> kels;       // temporary KEL values and styles
   int8_t refLevels[kMaxNest];
   uint8_t callLevels[kMaxNest];
+  int16_t argNos[kMaxNest];    // the argument of each open list being computed, from 0
   struct {
     int8_t state;
     int8_t skipping;
@@ -476,7 +477,7 @@ bool pushCellOperand(Walk& w, const Coord& c, int byRef) {
   return true;
 }
 
-void rangeOperand(Walk& w, Rng r, int byRef) {
+void rangeOperand(Walk& w, Rng r, int byRef, bool keepRange = false) {
   SSX* ctx = w.ctx;
   if (ctx->eval.arrayMode && RngXRng(ctx, &r, &ctx->eval.arrayRange)) {
     w.help(2);
@@ -496,11 +497,33 @@ void rangeOperand(Walk& w, Rng r, int byRef) {
       return;
     }
   }
-  if (!byRef && r.row1 == r.row2 && r.col1 == r.col2 && r.sheet1 == r.sheet2) {
+  if (!byRef && !keepRange && r.row1 == r.row2 && r.col1 == r.col2 && r.sheet1 == r.sheet2) {
     pushCellOperand(w, Coord{r.row1, r.col1, r.sheet1}, 0);
     return;
   }
   ssCalcPushRange(ctx, &r);
+}
+
+// Whether the range token whose next token is at next is, alone, an argument that
+// its function takes as a range (HLOOKUP's table, INDEX's reference): the token after
+// it, past parentheses, ends the argument, and the function of the innermost list
+// takes a range there.
+bool rangeArgument(const Walk& w, const unsigned char* next, const unsigned char* end) {
+  if (w.nCall == 0) return false;
+  const unsigned char* t = next;
+  auto kindAt = [end](const unsigned char* p) {
+    const int k = p + 4 <= end ? int(TokWord(p, 0)) : int(ZTK_END);
+    return k > 0 && k < ZTK_KINDS && p + ZtkSizes[k] <= end ? k : int(ZTK_END);
+  };
+  int kind = kindAt(t);
+  while (kind == ZTK_OPEN || kind == ZTK_CLOSE) kind = kindAt(t += ZtkSizes[kind]);
+  if (kind != ZTK_SEP && kind != ZTK_FUNC) return false;
+  // The list's function: the first call of the walk's depth after the argument.
+  for (int depth = 0; kind != ZTK_END && kind != ZTK_PART; kind = kindAt(t += ZtkSizes[kind])) {
+    if (TokIsMarker(kind)) ++depth;
+    else if (kind == ZTK_FUNC && depth-- == 0) return BltTakesRangeAt(TokWord(t, 2), w.argNos[w.nCall - 1]);
+  }
+  return false;
 }
 
 void nameOperand(Walk& w, const unsigned char* tok) {
@@ -540,6 +563,7 @@ void openList(Walk& w, int kind, const unsigned char* tok) {
   if (kind == ZTK_IFARGS) {
     w.refLevels[w.nRef++] = 0;
     if (skip) {
+      w.argNos[w.nCall] = 0;
       w.callLevels[w.nCall++] = CALL_SKIPPED;
       return;
     }
@@ -547,6 +571,7 @@ void openList(Walk& w, int kind, const unsigned char* tok) {
     w.ifLevels[w.nIf].state = IF_COND;
     w.ifLevels[w.nIf].skipping = 0;
     ++w.nIf;
+    w.argNos[w.nCall] = 0;
     w.callLevels[w.nCall++] = CALL_IF;
     ssAddDexToCalcList(ctx, -1);
     return;
@@ -561,6 +586,7 @@ void openList(Walk& w, int kind, const unsigned char* tok) {
     ev.arrayMode = 1;
     level = CALL_ARRAY_ARGS;
   }
+  w.argNos[w.nCall] = 0;
   w.callLevels[w.nCall++] = level;
   if (!skip) CalcDoPush(ctx, sSPLFLAG, 0, 0);
 }
@@ -588,6 +614,7 @@ bool arrayCondition(Walk& w) {
 
 void separator(Walk& w) {
   SSX* ctx = w.ctx;
+  if (w.nCall > 0) ++w.argNos[w.nCall - 1];
   if (w.nCall == 0 || !(w.callLevels[w.nCall - 1] & CALL_IF) || w.nIf == 0) return;
   auto& lv = w.ifLevels[w.nIf - 1];
   if (lv.state == IF_COND) {
@@ -854,7 +881,8 @@ int walkTokens(Walk& w, const unsigned char* t, const unsigned char* end) {
         Rng r;
         RngFromRef(ctx, &r, tok, &w.at);
         ssVfySwapRange(&r);
-        rangeOperand(w, r, w.passesRefs());
+        const bool oneCell = r.row1 == r.row2 && r.col1 == r.col2 && r.sheet1 == r.sheet2;
+        rangeOperand(w, r, w.passesRefs(), oneCell && rangeArgument(w, t, end));
         break;
       }
       case ZTK_NAME: nameOperand(w, tok); break;

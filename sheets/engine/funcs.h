@@ -52,6 +52,8 @@ enum : int {
   BLT_ISNA = 122, BLT_IF = 118, BLT_ISNUMBER = 116, BLT_ISSTRING = 117, BLT_ISERROR = 121, BLT_AND = 123, BLT_OFFSET = 132, BLT_PREDICT = 133, BLT_GOAL = 134,
   BLT_LINEARFIT = 139, BLT_LOGFIT = 140, BLT_TREND = 141, BLT_GROWTH = 142, BLT_SUMPRODUCT = 144,
   BLT_COLUMN = 146, BLT_ROW = 147, BLT_SHEET = 148, BLT_REFERENCE = 149,
+  BLT_VLOOKUP = 124, BLT_HLOOKUP = 125, BLT_XVLOOKUP = 126, BLT_XHLOOKUP = 127, BLT_LOOKUP = 128,
+  BLT_MATCH = 129, BLT_COLUMNS = 130, BLT_ROWS = 131, BLT_INDEX = 138,
   BLT_INDIRECT = 150, BLT_RTINSERT = 153, BLT_RTS = 154, BLT_MVGET = 157, BLT_MVPUT = 159,
 };
 
@@ -87,6 +89,18 @@ inline int BltClass(int n) { return Zbuiltins[n].flags3 & 0x0F; }
 // their arguments are computed element by element, as an array formula's are.
 inline bool BltTakesArrays(int n) {
   return n == BLT_SUMPRODUCT || (n >= 0 && n < SS_BUILTINS && BltClass(n) == BCLASS_ARRAY);
+}
+// The arguments (counted from 0) that are a range or an array to the built-in: the
+// lookups' tables and vectors, INDEX's and OFFSET's reference, ROWS' and COLUMNS'
+// range, and every argument of a function that takes arrays. There a range of one
+// cell stays a range; anywhere else it is the cell's value.
+inline bool BltTakesRangeAt(int n, int arg) {
+  switch (n) {
+    case BLT_VLOOKUP: case BLT_HLOOKUP: case BLT_XVLOOKUP: case BLT_XHLOOKUP: case BLT_MATCH: return arg == 1;
+    case BLT_LOOKUP: return arg == 1 || arg == 2;
+    case BLT_INDEX: case BLT_OFFSET: case BLT_ROWS: case BLT_COLUMNS: return arg == 0;
+    default: return BltTakesArrays(n);
+  }
 }
 inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
 // ISNUMBER, ISSTRING and ISERROR: tests of the kind of one value, to which a blank is

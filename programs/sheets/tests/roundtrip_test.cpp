@@ -131,4 +131,40 @@ TEST(WritersReadBack, EveryFormulaOfTheFirstSheetKeepsItsValue) {
   }
 }
 
+// A range of one cell in a function's range argument is written by every writer as
+// a range, which the import reads back as one: each formula keeps its value (a
+// writer without a form of the function keeps the value itself).
+TEST(WritersReadBack, OneCellRangesStayRanges) {
+  const struct {
+    const char* a1;
+    const char* formula;
+    const char* value;
+  } cases[] = {
+      {"C1", "+XHLOOKUP(5,$A$1..$A$1,0,0)", "5"}, {"C2", "+XVLOOKUP(7,A2..A2,0,0)", "7"},
+      {"C3", "+MATCH(7,$A$2..$A$2,0)", "1"},      {"C4", "+INDEX($A$2..$A$2,0,0)", "7"},
+      {"C5", "+LOOKUP(5,$A$1..$A$1,$A$2..$A$2)", "7"}, {"C6", "+SUMPRODUCT($A$1..$A$1,$A$2..$A$2)", "35"},
+      {"C7", "+SUM($A$1..$A$1)", "5"},            {"C8", "+ROWS(A1..A1)", "1"},
+      {"C9", "+$A$2..$A$2", "7"},
+  };
+  TempDir dir;
+  std::string dump = "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
+                     "Calculation Automatic\n(Gf,|) A!A1: 5\n(Gf,|) A!A2: 7\n";
+  for (const auto& c : cases) dump += std::string("(Gf,|) A!") + c.a1 + "; 0  " + c.formula + "\n";
+  WriteFile(dir / "in.ks", dump + "Spreadsheet End\n*END SPREADSHEETS\n");
+  const std::map<std::string, Cell> before = firstSheet(recalculated(dir, dir / "in.ks", "rc.ks"));
+  for (const auto& c : cases) ASSERT_EQ(before.at(c.a1).value, c.value) << c.formula;
+  for (const Writer& w : kWriters) {
+    RunResult run = RunProgram({Program("sheetexp"), Strfl(), "-E", dir / "err", "-a", dir / "rc.ks", w.option, dir / w.file});
+    ASSERT_EQ(run.status, 0) << w.option << run.err;
+    run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", w.reader, dir / w.file});
+    ASSERT_EQ(run.status, 0) << w.option << run.err;
+    const std::map<std::string, Cell> after = firstSheet(recalculated(dir, dir / "back.ks", "rc2.ks"));
+    for (const auto& c : cases) {
+      const auto found = after.find(c.a1);
+      EXPECT_TRUE(found != after.end() && sameValue(found->second.value, c.value))
+          << w.option << " " << c.formula << " -> " << (found == after.end() ? "(none)" : found->second.value);
+    }
+  }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dumpread.h"
+#include "dumpwrite.h"
 #include "evalsheet.h"
 #include "impdump.h"
 #include "impfixture.h"
@@ -115,6 +116,12 @@ TEST_F(Translator, WorkedExamples) {
       {"SUMSQ(R1C1:R2C1)", "SUMSQ($A$1..$A$2)"},
       {"sum(R1C1:R2C1)", "SUM($A$1..$A$2)"},
       {"average(R[-4]C:R[-2]C)", "AVG(B1..B3)"},
+      // A range of one cell stays one as an argument, where a function may need a
+      // range; under an operator and alone it is the cell.
+      {"HLOOKUP(5,R1C1:R1C1,1,0)", "XHLOOKUP(5,$A$1..$A$1,0,0)"},
+      {"SUM(R1C1:R1C1)+R1C1:R1C1", "SUM($A$1..$A$1)+$A$1"},
+      {"MATCH(R1C1:R1C1+1,R1C2:R1C2,0)", "MATCH($A$1+1,$B$1..$B$1,0)"},
+      {"CONCATENATE(R1C1:R1C1,\"x\")", "(($A$1)&(\"x\"))"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.sylk), c.dump) << c.sylk;
 }
@@ -147,6 +154,7 @@ TEST_F(Translator, RepeatedFormulasTranslateForEachCell) {
       {0, 5, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},   {0, 7, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},
       {1, 5, "SUM(R[-4]C:RC)", "SUM(B1..B5)", 0},  {1, 4, "SUM(R[-4]C:RC)", "SUM(ERROR)", 0},
       {1, 1, "R[1]C:R[1]C", "B2", 0},              {3, 2, "R[1]C:R[1]C", "D3", 0},
+      {1, 5, "SUM(R[-1]C:R[-1]C)", "SUM(B4..B4)", 0}, {2, 6, "SUM(R[-1]C:R[-1]C)", "SUM(C5..C5)", 0},
       {1, 5, "FIXED(RC)+1", "FIXED(B5)+1", 1},     {2, 6, "FIXED(RC)+1", "FIXED(C6)+1", 1},
   };
   for (int pass = 0; pass < 2; ++pass)
@@ -832,6 +840,91 @@ TEST(Gnumeric, SylkAndDifFromSsconvertImportAndRecalculateToItsValues) {
   Imported fromDif;
   importInto("-d", dir / "book.dif", dir / "dif.ks", &fromDif);
   expectSameValues(fromDif, difValues, "DIF");
+}
+
+// The value of a recalculated cell as ssconvert writes it in CSV.
+std::string csvValue(EvalSheet& sheet, const std::string& a1) {
+  const CellObj* cell = sheet.cell(a1.c_str());
+  if (!cell) return "(none)";
+  if (cell->kind == SS_KIND_TEXT || cell->kind == SS_KIND_FORM_TEXT) return sheet.text(a1.c_str());
+  if (cell->kind != SS_KIND_NUMBER && cell->kind != SS_KIND_FORM_NUM) return "state " + std::to_string(cell->kind);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", cell->value);
+  return text;
+}
+
+// A range of one cell in Excel's SYLK is a range where the function takes one (a
+// lookup's table, INDEX's reference, SUMPRODUCT's arrays) and its cell's value
+// anywhere else. Each formula computes here to the value Gnumeric gives the file
+// (Excel's where Gnumeric reads it otherwise); the SYLK that sheetexp writes of the
+// import keeps the ranges, and Gnumeric and sheetimp read it back to those values.
+TEST(Gnumeric, OneCellRangesOfSylkFormulasKeepTheirValues) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  const struct {
+    const char* formula;  // in C1, C2, ... of a sheet of A1 5, A2 7, A3 "abc"
+    const char* value;    // Excel's
+    bool gnumeric;        // Gnumeric's too
+  } cases[] = {
+      {"HLOOKUP(5,R1C1:R1C1,1,0)", "5", true},
+      {"VLOOKUP(7,R2C1:R2C1,1,FALSE)", "7", true},
+      {"HLOOKUP(5,R1C1:R1C1,1)", "5", true},
+      {"MATCH(7,R2C1:R2C1,0)", "1", true},
+      // Gnumeric reads R2C1:R2C1 as the cell, and its INDEX of a cell is #REF!.
+      {"INDEX(R2C1:R2C1,1,1)", "7", false},
+      {"INDEX(R2C1:R2C1,1)", "7", false},
+      {"LOOKUP(5,R1C1:R1C1)", "5", true},
+      {"LOOKUP(5,R1C1:R1C1,R2C1:R2C1)", "7", true},
+      {"SUMPRODUCT(R1C1:R1C1,R2C1:R2C1)", "35", true},
+      {"SUM(R1C1:R1C1)", "5", true},
+      {"COUNT(R1C1:R1C1)+COUNTA(R3C1:R3C1)", "2", true},
+      {"AVERAGE(R2C1:R2C1)+MAX(R1C1:R1C1,R2C1:R2C1)", "14", true},
+      {"ROWS(R[-12]C[-2]:R[-12]C[-2])", "1", true},
+      {"R1C1:R1C1", "5", true},
+      {"R2C1:R2C1+1", "8", true},
+      {"ABS(R2C1:R2C1)", "7", true},
+      {"HLOOKUP(R1C1:R1C1,R1C1:R2C1,2,0)", "7", true},
+      {"CONCATENATE(R3C1:R3C1,\"x\")", "abcx", true},
+      {"IF(R1C1:R1C1>4,R2C1:R2C1,0)", "7", true},
+  };
+  TempDir dir;
+  std::string sylk = "ID;PWXL;N;E\r\nC;Y1;X1;K5\r\nC;Y2;X1;K7\r\nC;Y3;X1;K\"abc\"\r\n";
+  int row = 0;
+  for (const auto& c : cases) sylk += "C;Y" + std::to_string(++row) + ";X3;K0;E" + c.formula + "\r\n";
+  WriteFile(dir / "one.slk", sylk + "E\r\n");
+  // The SYLK file read by Gnumeric and by sheetimp, each recalculated, against the
+  // table's values.
+  const auto expectValues = [&](const char* name, const char* what) {
+    const std::string file = dir / (std::string(name) + ".slk");
+    ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", file, dir / "theirs.csv"}), 0);
+    const auto theirs = csvOf(dir / "theirs.csv", dir / "theirs2.csv");
+    Imported imported;
+    importInto("-s", file, dir / (std::string(name) + ".ks"), &imported);
+    ObsTagAll(imported.sheet.ctx);
+    imported.sheet.recalc();
+    size_t r = 0;
+    for (const auto& c : cases) {
+      const std::string gnumeric = r < theirs.size() && theirs[r].size() > 2 ? theirs[r][2] : "";
+      if (c.gnumeric) {
+        EXPECT_EQ(gnumeric, c.value) << what << c.formula;
+      }
+      EXPECT_EQ(csvValue(imported.sheet, "C" + std::to_string(++r)), c.value) << what << c.formula;
+    }
+    if (std::string(name) == "one") {
+      // A range of one cell alone is its cell's value, as before.
+      EXPECT_NE(ReadAll(dir / "one.ks").find("A!C14; 0  +$A$1\n"), std::string::npos);
+      ASSERT_EQ(DumpPellum(imported.sheet.ctx, 5.0, (dir / "back.ks").c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0),
+                0);
+    }
+  };
+  expectValues("one", "");
+  // Written back by sheetexp: the function's range is a range in the SYLK.
+  RunResult run = RunProgram({Program("sheetexp"), Strfl(), "-E", dir / "err", "-a", dir / "back.ks", "-s", dir / "back.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string written = ReadAll(dir / "back.slk");
+  for (const char* expression : {";EHLOOKUP(5,R1C1:R1C1,1,0)", ";EMATCH(7,R2C1:R2C1,0)", ";EINDEX(R2C1:R2C1,1,1)",
+                                 ";ESUMPRODUCT(R1C1:R1C1,R2C1:R2C1)"})
+    EXPECT_NE(written.find(expression), std::string::npos) << expression << "\n" << written;
+  expectValues("back", "written back: ");
 }
 
 // ---- whole files of the peers ----------------------------------------------------

@@ -34,7 +34,7 @@ TEST(MatrixBuiltins, ValuesAndStates) {
       {"=MDETERM(A7..B8)", 0, SS_STATE_ERROR},        // a text element
       {"=MDETERM(A10..B11)", 0, SS_STATE_NA},         // an element's own state
       {"=MDETERM(A1)", 0, SS_STATE_TYPE},             // a number, not a range
-      {"=MDETERM(A1..A1)", 0, SS_STATE_TYPE},         // a one-cell range arrives as its value
+      {"=MDETERM(A1..A1)", 0, SS_STATE_ERROR},        // a one-cell range is a 1x1 matrix
       {"=MDETERM(\"x\")", 0, SS_STATE_TYPE},
       {"=MDETERM(E1)", 0, SS_STATE_TYPE},             // any argument status but 4 becomes 10
       {"=MDETERM()", 0, SS_STATE_ARGS},

@@ -4,10 +4,12 @@
 // this engine's rule and checked on both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "funcs.h"
 #include "sidebyside.h"
 
 namespace {
@@ -83,6 +85,64 @@ TEST_F(GnumericCompare, OperatorsAndReferencesAgree) {
   GnumericResult g = both.run();
   ASSERT_TRUE(g.ok) << g.error;
   for (int r = 0; r < row; ++r) ExpectSameValue(s, g, r, 3, kAlike[r].ours, 1e-12);
+}
+
+// A range of one cell is a range where the function takes one (a lookup's table,
+// INDEX's and OFFSET's reference, the arguments of a function that takes arrays), as
+// in Gnumeric, and the cell's value anywhere else. Each row names the built-in and
+// the argument (from 0) it is of, or -1 for a place where the range is a value.
+struct RangeArgument {
+  int builtin, arg;
+  const char* ours;
+  const char* theirs;
+};
+const RangeArgument kOneCellRanges[] = {
+    {BLT_HLOOKUP, 1, "=HLOOKUP(3,A1..A1,0)", "=HLOOKUP(3,A1:A1,1)"},
+    {BLT_VLOOKUP, 1, "=VLOOKUP(7,A5..A5,0)", "=VLOOKUP(7,A5:A5,1)"},
+    {BLT_XHLOOKUP, 1, "=XHLOOKUP(3,A1..A1,0,0)", "=HLOOKUP(3,A1:A1,1,0)"},
+    {BLT_XVLOOKUP, 1, "=XVLOOKUP(\"abc\",B1..B1,0,0)", "=VLOOKUP(\"abc\",B1:B1,1,0)"},
+    {BLT_MATCH, 1, "=MATCH(7,A5..A5,0)", "=MATCH(7,A5:A5,0)"},
+    {BLT_LOOKUP, 1, "=LOOKUP(7,A5..A5)", "=LOOKUP(7,A5:A5)"},
+    {BLT_LOOKUP, 2, "=LOOKUP(3,A1..A1,B2..B2)", "=LOOKUP(3,A1:A1,B2:B2)"},
+    // Gnumeric reads A5:A5 as A5 and gives #REF! for INDEX of a cell; Excel's INDEX of
+    // the one-cell range at its only row and column is that cell.
+    {BLT_INDEX, 0, "=INDEX(A5..A5,0,0)", "=A5"},
+    {BLT_OFFSET, 0, "=OFFSET(A1..A1,4,0)", "=OFFSET(A1:A1,4,0)"},
+    {BLT_ROWS, 0, "=ROWS(A1..A1)", "=ROWS(A1:A1)"},
+    {BLT_COLUMNS, 0, "=COLUMNS(B2..B2)", "=COLUMNS(B2:B2)"},
+    {BLT_SUMPRODUCT, 0, "=SUMPRODUCT(A1..A1,A5..A5)", "=SUMPRODUCT(A1:A1,A5:A5)"},
+    {BLT_SUMPRODUCT, 1, "=SUMPRODUCT(A1..A2,A5..A6)", "=SUMPRODUCT(A1:A2,A5:A6)"},
+    {35, 0, "=MMULT(A1..A1,A5..A5)", "=MMULT(A1:A1,A5:A5)"},
+    {151, 0, "=TRANSPOSE(A5..A5)", "=TRANSPOSE(A5:A5)"},
+    // The range is the cell's value: alone, under an operator, as a value argument.
+    {-1, -1, "=A5..A5", "=A5:A5"},
+    {-1, -1, "=A1..A1*2", "=A1:A1*2"},
+    {-1, -1, "=ABS(A2..A2)", "=ABS(A2:A2)"},
+    {-1, -1, "=XHLOOKUP(A1..A1,A1..A2,1,0)", "=HLOOKUP(A1:A1,A1:A2,2,0)"},
+    {-1, -1, "=SUM(A5..A5)+XLCOUNT(B1..B1)", "=SUM(A5:A5)+COUNT(B1:B1)"},
+    {-1, -1, "=IF(A5..A5>1,B1..B1,B2..B2)", "=IF(A5:A5>1,B1:B1,B2:B2)"},
+};
+
+TEST_F(GnumericCompare, OneCellRangesAreRangesWhereAFunctionTakesOne) {
+  // Every argument that takes a range has its row; a function that takes arrays is
+  // taken at its first argument.
+  for (int n = 0; n < SS_BUILTINS; ++n)
+    for (int arg = 0; arg < 3; ++arg) {
+      if (!BltTakesRangeAt(n, arg) || (BltTakesArrays(n) && arg > 0)) continue;
+      // The fitting functions and SHAPER need more than one point or a shape, MDETERM
+      // and MINVERSE refuse a matrix of one element.
+      if (n == BLT_LINEARFIT || n == BLT_LOGFIT || n == BLT_TREND || n == BLT_GROWTH || n == 152 || n == 33 ||
+          n == 34)
+        continue;
+      const bool listed = std::any_of(std::begin(kOneCellRanges), std::end(kOneCellRanges),
+                                      [&](const RangeArgument& r) { return r.builtin == n && r.arg == arg; });
+      EXPECT_TRUE(listed) << "built-in " << n << " argument " << arg;
+    }
+  int row = 0;
+  for (const RangeArgument& f : kOneCellRanges) ASSERT_NE(both.formula(row++, 3, f.ours, f.theirs), 0u) << f.ours;
+  GnumericResult g = both.run();
+  ASSERT_TRUE(g.ok) << g.error;
+  for (int r = 0; r < row; ++r) ExpectSameValue(s, g, r, 3, kOneCellRanges[r].ours, 1e-12);
 }
 
 // The cases where the two differ by design, with this engine's rule.
