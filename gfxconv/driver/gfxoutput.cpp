@@ -489,6 +489,7 @@ int writeOutput(GfxRun* run) {
       mlInit(ge, st);
       return status;
     }
+    case kFmtOutline: return outlineExport(run);
     case kFmtIm: return imWrite(ge, out, nullptr, nullptr);
     case kFmtHpgl: return hpglWrite(ge, st);
     case kFmtCgm: return cgmWrite(ge, st);
@@ -609,7 +610,9 @@ int writeByFormat(GfxRun* run) {
     case kFmtHtml2:
       return htmlExport(run);
     case kFmtOutline:
-      return outlineExport(run);
+      // Written as every file output is, through its temporary file.
+      std::strcpy(run->out.fileName, run->in.outFileName);
+      return writeOrRemove(run);
     default:
       run->out.allPages = true;
       return writePages(run);

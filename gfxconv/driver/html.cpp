@@ -1,6 +1,7 @@
 // The slide show as a small web site (index pages, a graphic and a text page per
 // slide from two templates, the slide pictures and the button images) and the
 // outline text of a presentation.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "kvsafefile.h"
 #include "ofruntime.h"
 
 namespace {
@@ -25,6 +27,14 @@ const char* const kKeywords[9] = {"**TITLE**", "**HEAD***", "**IMAGE**", "**PREV
                                   "**FIRST**", "**MODE***", "**NOTES**", "**TEXT***"};
 enum { kTitle, kHead, kImage, kPrev, kNext, kFirst, kMode, kNotes, kText };
 const char kHtmlSlash[] = "/";
+
+// One file of the site, whole: 0, or 25604 after naming the file and the reason.
+int writeSiteFile(const std::string& path, const std::string& data) {
+  const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvNewFileMode(), data.data(), data.size(), ".gfxconv-XXXXXX");
+  if (r.stage == KV_REPLACE_OK) return 0;
+  std::fprintf(stderr, "Error writing HTML file %s: %s\n", path.c_str(), std::strerror(r.err ? r.err : EIO));
+  return 25604;
+}
 
 // A processed template: literal pieces and the places the values go, in order.
 struct HtmlPattern {
@@ -263,15 +273,14 @@ int loadTemplate(GfxState* in, const char* name, HtmlPattern* pattern) {
   return status;
 }
 
-void copyButtonImage(GfxState* in, const std::string& dir, const char* name) {
+int copyButtonImage(GfxState* in, const std::string& dir, const char* name) {
   std::string data;
-  if (!openEither(in->templateDir + DirSlash + name, in->sysDir + DirSlash + name, data, nullptr)) return;
-  std::ofstream(dir + name, std::ios::binary) << data;
+  if (!openEither(in->templateDir + DirSlash + name, in->sysDir + DirSlash + name, data, nullptr)) return 0;
+  return writeSiteFile(dir + name, data);
 }
 
-void writeSlideIndexes(GE* ge, const std::string& dir) {
-  std::ofstream g(dir + "index.html"), t(dir + "txtindex.html");
-  if (!g || !t) return;
+int writeSlideIndexes(GE* ge, const std::string& dir) {
+  std::ostringstream g, t;
   auto both = [&](const std::string& s) {
     g << s;
     t << s;
@@ -303,15 +312,12 @@ void writeSlideIndexes(GE* ge, const std::string& dir) {
   t << "<A HREF=\"index.html\">View Graphic Version";
   both("</A></CENTER>\n");
   both("</BODY>\n</HTML>\n");
+  const int status = writeSiteFile(dir + "index.html", g.str());
+  return status ? status : writeSiteFile(dir + "txtindex.html", t.str());
 }
 
 int writeSlidePage(GE* ge, const HtmlPattern& pattern, const std::string& dir, int i, bool text, bool jpeg) {
   const std::string path = dir + numbered(text ? "txt%03d.html" : "gfx%03d.html", i + 1);
-  std::ofstream out(path, std::ios::binary);
-  if (!out) {
-    std::fprintf(stderr, "Error writing HTML file %s\n", path.c_str());
-    return 25604;
-  }
   const std::string dot = std::string(".") + kHtmlSlash;
   const std::string index = dot + (text ? "txtindex.html" : "index.html");
   const char* page = text ? "txt%03d.html" : "gfx%03d.html";
@@ -332,8 +338,49 @@ int writeSlidePage(GE* ge, const HtmlPattern& pattern, const std::string& dir, i
     }
     result += v + pattern.pieces[k + 1];
   }
-  out << result;
+  return writeSiteFile(path, result);
+}
+
+// The site made in the folder beside its place takes that place: the whole folder
+// when none is there, else each of its files, once every one there has been found
+// writable. 0, or 25604 after naming the file and the reason.
+int placeSite(const std::string& made, const std::string& site) {
+  struct stat st {};
+  if (stat(site.c_str(), &st) != 0) {
+    if (rename(made.c_str(), site.c_str()) == 0) return 0;
+    std::fprintf(stderr, "Error writing HTML folder %s: %s\n", site.c_str(), std::strerror(errno));
+    return 25604;
+  }
+  std::vector<std::string> names;
+  for (DIR* d = opendir(made.c_str()); d;) {
+    const dirent* e = readdir(d);
+    if (!e) {
+      closedir(d);
+      break;
+    }
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  }
+  for (const std::string& name : names)
+    if (const int err = KvOutputRefusal((site + "/" + name).c_str())) {
+      std::fprintf(stderr, "Error writing HTML file %s/%s: %s\n", site.c_str(), name.c_str(), std::strerror(err));
+      return 25604;
+    }
+  for (const std::string& name : names)
+    if (const int err = KvSafeCopyFile(made + "/" + name, site + "/" + name, ".gfxconv-XXXXXX")) {
+      std::fprintf(stderr, "Error writing HTML file %s/%s: %s\n", site.c_str(), name.c_str(), std::strerror(err));
+      return 25604;
+    }
   return 0;
+}
+
+// Removes the folder the site was made in, with what it holds.
+void removeMade(const std::string& made) {
+  if (DIR* d = opendir(made.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) unlink((made + "/" + e->d_name).c_str());
+    closedir(d);
+  }
+  rmdir(made.c_str());
 }
 
 // Runs the system's mkdir program on the path, without a shell.
@@ -377,26 +424,49 @@ int htmlExport(GfxRun* run) {
   int status = loadTemplate(&in, "text.tpl", &textPattern);
   if (!status) status = loadTemplate(&in, "image.tpl", &imagePattern);
   if (status) return status;
-  const std::string outName = in.outFileName;
-  if ((status = mkdirPath(outName)) != 0) {
-    std::fprintf(stderr, "Error creating directory %s\n", outName.c_str());
+  // The site is made whole in a folder of its own beside its place, so that a run
+  // that fails (a full disk, the file-size limit) leaves the folder as it was, or
+  // none, where it is named.
+  std::string outName = in.outFileName;
+  while (outName.size() > 1 && outName.back() == '/') outName.pop_back();
+  struct stat there {};
+  if (stat(outName.c_str(), &there) == 0 && !S_ISDIR(there.st_mode)) {
+    std::fprintf(stderr, "Error creating directory %s: %s\n", outName.c_str(), std::strerror(ENOTDIR));
+    return kGfxCannotOpen;
+  }
+  const size_t slash = outName.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : outName.substr(0, slash);
+  if (parent != "." && parent != "/" && (status = mkdirPath(parent)) != 0) {
+    std::fprintf(stderr, "Error creating directory %s\n", parent.c_str());
     return status;
   }
-  const std::string dir = outName + DirSlash;
+  std::string made = parent + "/.gfxconv-XXXXXX";
+  if (!mkdtemp(made.data())) {
+    std::fprintf(stderr, "Error creating directory %s: %s\n", outName.c_str(), std::strerror(errno));
+    return kGfxCannotOpen;
+  }
+  // The folder takes the mode a new folder of the user's has.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(made.c_str(), 0770 & ~mask);
+  const std::string dir = made + DirSlash;
   for (const char* b : {"gfx_one.gif", "gfx_prev.gif", "gfx_text.gif", "gfx_next.gif", "gfx_last.gif"})
-    copyButtonImage(&in, dir, b);
-  writeSlideIndexes(ge, dir);
+    if (!status) status = copyButtonImage(&in, dir, b);
+  if (!status) status = writeSlideIndexes(ge, dir);
   const bool jpeg = run->out.formatCode == kFmtHtml2;
-  for (int i = 0; i < slideCount(ge); i++) {
-    writeSlidePage(ge, textPattern, dir, i, true, jpeg);
-    writeSlidePage(ge, imagePattern, dir, i, false, jpeg);
+  for (int i = 0; !status && i < slideCount(ge); i++) {
+    status = writeSlidePage(ge, textPattern, dir, i, true, jpeg);
+    if (!status) status = writeSlidePage(ge, imagePattern, dir, i, false, jpeg);
     const std::string picture = dir + numbered(jpeg ? "image%03d.jpg" : "image%03d.gif", i + 1);
-    if (picture.size() > size_t(kGfxNameSize)) return kGfxCannotOpen;
+    if (!status && picture.size() > size_t(kGfxNameSize)) status = kGfxCannotOpen;
+    if (status) break;
     std::strcpy(in.outFileName, picture.c_str());
     status = convertPage(run, i, true);
-    if (status) break;
   }
   std::strcpy(in.outFileName, outName.c_str());
+  if (!status) status = placeSite(made, outName);
+  else std::fprintf(stderr, "Error writing HTML folder %s\n", outName.c_str());
+  removeMade(made);
   return status;
 }
 
@@ -422,7 +492,6 @@ void outlineText(FILE* f, const std::string& text, int level, bool body) {
 
 int outlineExport(GfxRun* run) {
   GE* ge = run->ge;
-  std::strcpy(run->out.fileName, run->in.outFileName);
   FILE* f = cvtGetFP(ge, run->out.fileName, "w+");
   if (!f) {
     std::fprintf(stderr, "Could not open file: %s\n", run->out.fileName);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kvsafefile.h"
 #include "kvstart.h"
 #include "kvusage.h"
 
@@ -73,17 +74,30 @@ int main(int argc, char** argv) {
     name = std::string(pw->pw_dir) + "/" + name.substr(slash + 1);
   }
   // The name and mode come from the file being decoded: a link planted at the name
-  // is not followed, and no set-id or sticky bit is taken from the begin line.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-  if (fd < 0 || fchmod(fd, mode & 0777) != 0) {
+  // is not followed, and no set-id or sticky bit is taken from the begin line. The
+  // decoded file replaces one there only once it is whole, so a short or cut input,
+  // a full disk or the file-size limit leaves that file as it was; the input itself
+  // is never written over.
+  struct stat planted {};
+  if (lstat(name.c_str(), &planted) == 0 && S_ISLNK(planted.st_mode)) {
+    errno = ELOOP;
     std::perror(name.c_str());
     return 4;
   }
-  FILE* out = fdopen(fd, "wb");
-  if (!out) {
+  if (KvSameFile(argv[1], name.c_str())) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), kKvOutputIsInput);
+    return 4;
+  }
+  static KvSafeWriter decoded;
+  if (const KvReplaceResult r = KvSafeBegin(name, mode & 0777, &decoded); r.stage != KV_REPLACE_OK) {
+    errno = r.err;
     std::perror(name.c_str());
     return 4;
   }
+  struct Dropped {
+    ~Dropped() { KvSafeAbort(&decoded); }
+  } dropped;
+  FILE* out = decoded.stream;
   // Data lines hold at most 79 characters. Characters missing at the end of a line
   // (blanks stripped in transit) decode as 0.
   char data[81];
@@ -111,7 +125,8 @@ int main(int argc, char** argv) {
     return 5;
   }
   std::fclose(in);
-  if (std::fclose(out) != 0) {
+  if (const KvReplaceResult r = KvSafeCommit(&decoded); r.stage != KV_REPLACE_OK) {
+    errno = r.err ? r.err : EIO;
     std::perror(name.c_str());
     return 4;
   }

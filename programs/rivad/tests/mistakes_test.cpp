@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -116,6 +118,10 @@ protected:
     std::ofstream(files + "/note.mash") << archive({{"doc.info", "SETUP_LANDSCAPE:0\n"},
                                                     {"1.mm", mainText("", "NM RN1\n", "WP\nCO\nEF\nTXa\nIN IN1\n")}});
     fs::create_directory(files + "/folder");
+    // A site made before, whose index the superuser owns.
+    fs::create_directory(files + "/site");
+    for (const char* name : {"site/index.html", "site/gfx001.html"}) old(name);
+    made(kBin + "/kvencode doc.kw self.uu >self.uu");
   }
 };
 
@@ -311,12 +317,36 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {display + B + "msworddoc attrs.doc {out}", "attrs.doc"},
       {filter + "libkvxls book.xls {out}", "book.xls"},
   };
-  // Every writer of gfxconv (each file format that its format table writes; the
-  // HTML form writes a folder, the outline of a picture nothing).
-  for (const char* format : {"bmp", "cgm", "dxf", "eps", "emf", "fax", "gif", "hpgl", "im", "jpg", "pct", "pbm", "pgm",
-                             "ppm", "png", "ppt", "sun", "rgb", "tif", "wmf", "wpg", "xwd", "xpm", "xbm", "kg"})
-    outputs.push_back({gfx + "-o " + format + " noise.ppm {out}", "noise.ppm", "",
-                       std::string(format) == "dxf" || std::string(format) == "hpgl"});
+  // Every writer of gfxconv: the first keyword of each format of its keyword table
+  // (and its own drawing), run once on the picture to see what it writes: a file, a
+  // folder (the slide show's web site, whose rows follow) or nothing (a format it
+  // only reads); the outline of a picture is an empty file.
+  std::vector<std::string> folderFormats;
+  {
+    const std::string source = Slurp(KV_GFXCONV_FORMATS);
+    const std::regex keyword("\\{\"([a-z0-9]+)\", [0-9]+, (kFmt[A-Za-z0-9]+),");
+    std::vector<std::string> formats{"kg"};
+    std::set<std::string> codes;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), keyword); it != std::sregex_iterator(); ++it)
+      if (codes.insert((*it)[2]).second) formats.push_back((*it)[1]);
+    EXPECT_GT(formats.size(), 30u);
+    const std::string probe = dir + "/probe";
+    for (const std::string& format : formats) {
+      fs::remove_all(probe);
+      fs::create_directory(probe);
+      std::system((gfx + "-o " + format + " " + files + "/noise.ppm " + probe + "/out >/dev/null 2>&1").c_str());
+      const std::string out = probe + "/out";
+      if (fs::is_directory(out)) folderFormats.push_back(format);
+      else if (fs::is_regular_file(out))
+        outputs.push_back({gfx + "-o " + format + " noise.ppm {out}", "noise.ppm", "", fs::file_size(out) < 1024,
+                           fs::file_size(out) == 0});
+    }
+    fs::remove_all(probe);
+    EXPECT_GT(outputs.size(), 40u);
+    EXPECT_FALSE(folderFormats.empty());
+  }
+  // The decoder's file, named by the begin line of what it decodes.
+  outputs.push_back({B + "kvencode big.kw {out} | " + B + "kvdecode /dev/stdin", ""});
   // Every writer of the kit, found by the form its usage gives, on the kit's stream
   // (the picture writers name files of their own beside the target).
   for (const auto& entry : fs::directory_iterator(kBin)) {
@@ -346,6 +376,20 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       table.push_back({c, {"pic.png", notDoc}});
     }
   }
+  // A folder that gfxconv writes (a web site of pages and pictures) is made whole
+  // or not at all: a file where the folder goes, its input, a page of the
+  // superuser's in a folder that is there, the file-size limit and a full disk.
+  for (const std::string& format : folderFormats) {
+    const std::string run = gfx + "-o " + format + " noise.ppm ";
+    table.push_back({run + "root.out", {"root.out", "Not a directory"}});
+    table.push_back({run + "noise.ppm", {"noise.ppm", kKvOutputIsInput}});
+    table.push_back({run + "site", {"site/index.html", "Permission denied"}});
+    table.push_back({limit + run + "web", {"web", "File too large"}});
+    table.push_back({run + "full/web", {"full/web", "No space left on device"}});
+  }
+  // A decoder whose input names itself.
+  table.push_back({B + "kvdecode self.uu", {"self.uu", kKvOutputIsInput}});
+  RecordProperty("rows", int(table.size()));
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
   fs::rename(files, pristine);
@@ -379,6 +423,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     }
     chmod((files + "/noread.xls").c_str(), 0);
     // A file of the superuser's in the user's folder, and the user's read-only one.
+    lchown((files + "/site/index.html").c_str(), 0, 0);
     old("root.out");
     old("ro.out");
     if (geteuid() == 0) {
