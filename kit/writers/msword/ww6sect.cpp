@@ -82,7 +82,7 @@ void PutSep() {
   M.BreakCode = 0;
   int ccolM1 = W.InColumn ? std::max(0, M.NumCols - 1) : 0;
   int dxaColumns = W.InColumn ? 720 : 0;
-  if (!M.ww2) pairPageStories();
+  pairPageStories();
   // Story types 1 to 6 (even and odd header, even and odd footer, first-page
   // header and footer) are bits 0 to 5.
   int grpf = 0;
@@ -417,7 +417,7 @@ void PutHeaderFooter() {
   }
   if (v == 0) return;  // a stray end record
   const bool oddOnly = v == 5 || v == 6;
-  if (!M.ww2 && oddOnly && M.HedCur[type] && !M.HedOddOnly[type] && !M.HedCur[type - 1]) {
+  if (oddOnly && M.HedCur[type] && !M.HedOddOnly[type] && !M.HedCur[type - 1]) {
     // The story of every page that the odd slot holds so far goes on on the
     // even pages: it moves to the even slot, and the odd pages' own story
     // takes the odd one.

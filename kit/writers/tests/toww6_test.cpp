@@ -1162,18 +1162,21 @@ TEST(Toww6, PageKindsOfHeadersAndFooters) {
 
 namespace {
 
-// LibreOffice, reading our documents, shows a header and footer of every page
-// as its page style's one header and footer (no left pages of their own), and
-// one given beside those of even and odd pages on the pages of both sides.
-TEST(Toww6, LibreOfficeShowsAHeaderOfEveryPageOnEveryPage) {
+// LibreOffice, reading the documents of both Word writers, shows a header and
+// footer of every page as its page style's one header and footer (no left
+// pages of their own), one of odd pages alone on the right pages only, and one
+// of every page given beside those of even and odd pages on both sides' pages.
+TEST(Toww6, LibreOfficeShowsEachPagesHeaders) {
   auto story = [](int kind, const std::string& text) { return rec16(0xA1, kind) + para(text) + rec16(0xA1, 0); };
   struct Case {
     const char* what;
     std::string stories;
-    std::vector<std::pair<const char*, const char*>> slots;  // the page style's element and its text, blanks left out
+    // The page style's elements and their text, blanks left out; null: no such element.
+    std::vector<std::pair<const char*, const char*>> slots;
   } cases[] = {
       {"every page alone", story(1, "Every head.") + story(2, "Every foot."),
-       {{"header", "Everyhead."}, {"header-left", ""}, {"footer", "Everyfoot."}, {"footer-left", ""}}},
+       {{"header", "Everyhead."}, {"header-left", nullptr}, {"footer", "Everyfoot."}, {"footer-left", nullptr}}},
+      {"odd pages alone", story(5, "Odd head."), {{"header", "Oddhead."}, {"header-left", ""}}},
       {"every page beside even and odd pages",
        story(1, "Every head.") + story(3, "Even head.") + story(5, "Odd head.") + story(2, "Every foot.") +
            story(4, "Even foot.") + story(6, "Odd foot."),
@@ -1182,19 +1185,24 @@ TEST(Toww6, LibreOfficeShowsAHeaderOfEveryPageOnEveryPage) {
         {"footer", "Everyfoot.Oddfoot."},
         {"footer-left", "Everyfoot.Evenfoot."}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDir d;
-    Doc doc = toww6(head() + c.stories + para("Body text."), d);
-    ASSERT_EQ(doc.status, 0) << doc.log;
-    sofficeConvert(d, d.file("out.doc"), "odt", "odt");
-    const std::string odt = d.file("lo/out.odt");
-    ASSERT_TRUE(std::filesystem::exists(odt));
-    for (const auto& [slot, text] : c.slots) {
-      std::string got = xpath(d, odt, "styles.xml",
-                              "string(" + el("master-page") + "[1]/*[local-name()='" + slot + "'])");
-      got.erase(std::remove_if(got.begin(), got.end(), [](unsigned char ch) { return std::isspace(ch); }), got.end());
-      EXPECT_EQ(got, text) << slot;
+  for (const char* writer : {"toww6", "toww2"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(writer) + ": " + c.what);
+      ScratchDir d;
+      writeFile(d.file("in.vif"), head() + c.stories + para("Body text."));
+      KitRun r = runKit(writer, {"in.vif", "out.doc"}, d.path);
+      ASSERT_EQ(r.status, 0) << r.err;
+      sofficeConvert(d, d.file("out.doc"), "odt", "odt");
+      const std::string odt = d.file("lo/out.odt");
+      ASSERT_TRUE(std::filesystem::exists(odt));
+      for (const auto& [slot, text] : c.slots) {
+        const std::string element = el("master-page") + "[1]/*[local-name()='" + std::string(slot) + "']";
+        EXPECT_EQ(xpath(d, odt, "styles.xml", "count(" + element + ")"), text ? "1" : "0") << slot;
+        if (!text) continue;
+        std::string got = xpath(d, odt, "styles.xml", "string(" + element + ")");
+        got.erase(std::remove_if(got.begin(), got.end(), [](unsigned char ch) { return std::isspace(ch); }), got.end());
+        EXPECT_EQ(got, text) << slot;
+      }
     }
   }
 }
