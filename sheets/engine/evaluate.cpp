@@ -526,7 +526,13 @@ bool rangeArgument(const Walk& w, const unsigned char* next, const unsigned char
   return false;
 }
 
-void nameOperand(Walk& w, const unsigned char* tok) {
+// A range of one cell, the token after it at next: whether it stays a range, as the
+// argument of a function that takes a range there does.
+bool keepsOneCellRange(const Walk& w, const Rng& r, const unsigned char* next, const unsigned char* end) {
+  return r.row1 == r.row2 && r.col1 == r.col2 && r.sheet1 == r.sheet2 && rangeArgument(w, next, end);
+}
+
+void nameOperand(Walk& w, const unsigned char* tok, const unsigned char* next, const unsigned char* end) {
   SSX* ctx = w.ctx;
   const uint32_t nameId = TokLong(tok, 8);
   const int byRef = TokWord(tok, 2) || w.passesRefs();
@@ -547,7 +553,7 @@ void nameOperand(Walk& w, const unsigned char* tok) {
     HelpInfo(ctx, ctx->evalCell, 14, 0, 0, 0);
     return w.end(sSPLNAMEERR);
   }
-  rangeOperand(w, r, byRef);
+  rangeOperand(w, r, byRef, keepsOneCellRange(w, r, next, end));
 }
 
 // The argument list of a function that takes arrays (the compiler marks it): in a
@@ -780,7 +786,7 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
   return true;
 }
 
-void callFunction(Walk& w, const unsigned char* tok) {
+void callFunction(Walk& w, const unsigned char* tok, const unsigned char* next, const unsigned char* end) {
   SSX* ctx = w.ctx;
   if (w.nRef > 0) --w.nRef;
   if (w.nCall <= 0) {
@@ -818,7 +824,7 @@ void callFunction(Walk& w, const unsigned char* tok) {
     Rng r = *ref;
     TaskFree(ctx->task, ref);
     ssVfySwapRange(&r);
-    rangeOperand(w, r, w.passesRefs());
+    rangeOperand(w, r, w.passesRefs(), keepsOneCellRange(w, r, next, end));
   } else if (strResult) {
     uint32_t id = uint32_t(v);
     w.tempString(id);
@@ -881,11 +887,10 @@ int walkTokens(Walk& w, const unsigned char* t, const unsigned char* end) {
         Rng r;
         RngFromRef(ctx, &r, tok, &w.at);
         ssVfySwapRange(&r);
-        const bool oneCell = r.row1 == r.row2 && r.col1 == r.col2 && r.sheet1 == r.sheet2;
-        rangeOperand(w, r, w.passesRefs(), oneCell && rangeArgument(w, t, end));
+        rangeOperand(w, r, w.passesRefs(), keepsOneCellRange(w, r, t, end));
         break;
       }
-      case ZTK_NAME: nameOperand(w, tok); break;
+      case ZTK_NAME: nameOperand(w, tok, t, end); break;
       case ZTK_BADCELL: case ZTK_BADRANGE:
         pushNumber(ctx, sSPLERROR);
         w.help(16);
@@ -896,7 +901,7 @@ int walkTokens(Walk& w, const unsigned char* t, const unsigned char* end) {
         break;
       case ZTK_ARGS: case ZTK_IFARGS: case ZTK_REFARGS: openList(w, kind, tok); break;
       case ZTK_SEP: separator(w); break;
-      case ZTK_FUNC: callFunction(w, tok); break;
+      case ZTK_FUNC: callFunction(w, tok, t, end); break;
       default: break;   // parentheses, spaces, comments, literal texts
     }
   }

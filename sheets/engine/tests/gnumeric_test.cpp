@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "funcs.h"
+#include "names.h"
+#include "refparse.h"
 #include "sidebyside.h"
 
 namespace {
@@ -98,6 +100,9 @@ struct RangeArgument {
 };
 const RangeArgument kOneCellRanges[] = {
     {BLT_HLOOKUP, 1, "=HLOOKUP(3,A1..A1,0)", "=HLOOKUP(3,A1:A1,1)"},
+    // A name of one cell, and a reference result of one cell, are ranges there too.
+    {BLT_XHLOOKUP, 1, "=XHLOOKUP(3,one,0,0)", "=HLOOKUP(3,$A$1:$A$1,1,0)"},
+    {BLT_MATCH, 1, "=MATCH(7,OFFSET(A1..A1,4,0),0)", "=MATCH(7,OFFSET(A1:A1,4,0),0)"},
     {BLT_VLOOKUP, 1, "=VLOOKUP(7,A5..A5,0)", "=VLOOKUP(7,A5:A5,1)"},
     {BLT_XHLOOKUP, 1, "=XHLOOKUP(3,A1..A1,0,0)", "=HLOOKUP(3,A1:A1,1,0)"},
     {BLT_XVLOOKUP, 1, "=XVLOOKUP(\"abc\",B1..B1,0,0)", "=VLOOKUP(\"abc\",B1:B1,1,0)"},
@@ -138,6 +143,12 @@ TEST_F(GnumericCompare, OneCellRangesAreRangesWhereAFunctionTakesOne) {
                                       [&](const RangeArgument& r) { return r.builtin == n && r.arg == arg; });
       EXPECT_TRUE(listed) << "built-in " << n << " argument " << arg;
     }
+  // "one" names A1 here; Gnumeric is given the range itself.
+  RRng one{};
+  const Rng a1{0, 0, 0, 0, 0, 0};
+  RngToRRng(s.ctx, &a1, &one);
+  absolutifyRRng(s.ctx, &one);
+  RedefName(s.ctx, NameGen(s.ctx, "one", 1), &one);
   int row = 0;
   for (const RangeArgument& f : kOneCellRanges) ASSERT_NE(both.formula(row++, 3, f.ours, f.theirs), 0u) << f.ours;
   GnumericResult g = both.run();
