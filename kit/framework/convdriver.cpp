@@ -378,10 +378,22 @@ Conversion* gConv = nullptr;  // the conversion under way, for the termination
 
 bool isSideFile(const char* name) { return strncmp(name, "vdimage.", 8) == 0 || strncmp(name, "vdepsi.", 7) == 0; }
 
+// A file of the driver's own that it could not make (its folder, an intermediate
+// file, a command file) and the system's reason: the report names it, where the
+// code's text would name the target.
+std::string gOwnFile;
+int gOwnFileErr = 0;
+
+bool ownFileFailed(const std::string& name) {
+  gOwnFile = name;
+  gOwnFileErr = errno ? errno : EIO;
+  return false;
+}
+
 // Creates a file that must not exist yet; false when it does or cannot be made.
 bool createExclusive(const std::string& name) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return false;
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return ownFileFailed(name);
   close(fd);
   return true;
 }
@@ -394,7 +406,7 @@ bool makeTemp1(Conversion& cv) {
   const char* tmp = getenv("TMPDIR");
   std::string root = tmp && *tmp ? ExpandPath(tmp) : "/tmp";
   std::string tmpl = root + (root.back() == '/' ? "" : "/") + "vdfXXXXXX";
-  if (!mkdtemp(tmpl.data())) return false;
+  if (!mkdtemp(tmpl.data())) return ownFileFailed(root);
   cv.tempDir = tmpl + "/";
   char stem[64];
   snprintf(stem, sizeof stem, "vdf%lx", static_cast<unsigned long>(getpid()));
@@ -488,11 +500,13 @@ std::string writeCommandFile(const Conversion& cv, const std::vector<std::string
   buf.push_back(0);
   int fd = mkstemps(buf.data(), 4);
   if (fd < 0) {
+    ownFileFailed(tmpl);
     error = VD_ERR_OPEN_DST;
     return "";
   }
   FILE* f = fdopen(fd, "w");
   if (!f) {
+    ownFileFailed(buf.data());
     close(fd);
     unlink(buf.data());
     error = VD_ERR_OPEN_DST;
@@ -500,7 +514,8 @@ std::string writeCommandFile(const Conversion& cv, const std::vector<std::string
   }
   size_t last = pos[3].empty() ? 3 : pos.size();
   for (size_t k = 0; k < last; k++) fprintf(f, "%s\n", k == 4 ? "0" : pos[k].c_str());
-  if (fclose(f) != 0) {
+  if (ferror(f) || fclose(f) != 0) {
+    ownFileFailed(buf.data());
     unlink(buf.data());
     error = VD_ERR_OPEN_DST;
     return "";
@@ -606,6 +621,10 @@ bool reportError(const Conversion& cv, const Step& st, const std::string& path, 
     fprintf(stderr, "%s\n", text);
   else if (const char* t = error >= 1 && error <= 23 ? driverErrText(error) : nullptr)
     fprintf(stderr, "  %s.\n", t);
+  if (!gOwnFile.empty()) {
+    fprintf(stderr, "  %s: %s.\n", gOwnFile.c_str(), strerror(gOwnFileErr));
+    gOwnFile.clear();
+  }
   // A module that is not there is named, and the default input module's switch.
   if (error == VD_ERR_EXEC && (path.empty() || access(path.c_str(), X_OK) != 0)) {
     fprintf(stderr, "  The module \"%s\" is not there", st.module.c_str());
@@ -658,6 +677,7 @@ bool runFilter(Conversion& cv, const char* module, const std::string& option, in
   cv.made2 = true;
   if (!RunProg(cv, Step{module, 'C', cv.temp1, cv.temp2, option}, status)) return false;
   if (rename(cv.temp2.c_str(), cv.temp1.c_str()) != 0) {
+    ownFileFailed(cv.temp2);
     Step drv{module, 'C', cv.temp1, cv.temp2, ""};
     if (S.errLock) return status = 0, false;
     return reportError(cv, drv, "", VD_ERR_RENAME, 0, false, status);

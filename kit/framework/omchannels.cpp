@@ -49,13 +49,13 @@ static bool madeHere(const char* name, const struct stat& st) {
 // a file that was there before is never replaced, so that removing the side file
 // later removes only ours.
 static FILE* openSideFile(const char* name) {
-  int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   struct stat st;
-  if (fd >= 0) {
-    if (fstat(fd, &st) == 0) gMadeSideFiles.push_back({name, st.st_dev, st.st_ino});
-  } else if (errno == EEXIST && lstat(name, &st) == 0 && madeHere(name, st)) {
-    fd = open(name, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (FILE* f = VdCreateNewFile(name)) {
+    if (fstat(fileno(f), &st) == 0) gMadeSideFiles.push_back({name, st.st_dev, st.st_ino});
+    return f;
   }
+  if (errno != EEXIST || lstat(name, &st) != 0 || !madeHere(name, st)) return nullptr;
+  int fd = open(name, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "w+");
   if (!f) close(fd);
@@ -220,6 +220,7 @@ void Om_RemoveOutFile(int channel, const char* path) {
   om.channels.files[slot] = nullptr;
   if (ours) {
     unlink(path);
+    VdForgetNewFile(path);
     std::erase(gMadeSideFiles, MadeFile{path, named.st_dev, named.st_ino});
   }
 }

@@ -114,6 +114,7 @@ bool gTargetHasFile = false;
 bool gTargetWriteFailed = false;  // a straight write failed (the stream knows nothing of it)
 bool gTargetStreamBehind = false;  // straight writes moved the file on behind its stream's back
 bool gKeepOnSourceError = false;   // VdKeepTargetOnSourceError
+bool gTargetWritten = false;       // the target took the run's output
 // The target's blocks set aside ahead of its writes; none for a device or a
 // FIFO. Those the output does not fill are given back when it is closed.
 VdReserve gTargetReserve;
@@ -147,6 +148,7 @@ int openTarget(const char* name) {
   OutFile = gTarget.stream;
   snprintf(gTargetTemp, sizeof gTargetTemp, "%s", gTarget.temp.c_str());
   gTargetOpen = true;
+  gTargetWritten = false;
   gTargetBytes = 0;
   gTargetHasFile = (gTarget.fd >= 0 || gTarget.direct) && fileno(OutFile) >= 0;
   gTargetWriteFailed = false;
@@ -173,6 +175,7 @@ void closeTarget() {
              (gTargetBytes > 0 || gTarget.direct)) {
     KvReplaceResult r = KvSafeCommit(&gTarget);
     if (r.stage != KV_REPLACE_OK) ReportError(VD_ERR_WRITE);
+    else gTargetWritten = true;
   } else {
     KvSafeAbort(&gTarget);
   }
@@ -705,6 +708,7 @@ void VdSetStdoutTarget(FILE* stream, bool named) {
 }
 
 int InitOut() {
+  gTargetWritten = false;
   if (gTargetOpen) {  // a target that a run left open stays as it was
     writeWaiting();
     gTargetOpen = false;
@@ -1581,6 +1585,131 @@ const std::vector<int>& sideNumbersTaken(const char* dir, const char* stem) {
 
 void VdForgetSideNumbers() { gSideNumbers.clear(); }
 
+namespace {
+// The files the run made (VdCreateNewFile), by name, device and inode: only a file
+// the name still reaches is removed, never one that took its place.
+struct NewFile {
+  std::string name;
+  dev_t dev;
+  ino_t ino;
+};
+std::vector<NewFile> gNewFiles;
+// The side files moved (VdMoveSideFile): the old name, and the new one as a NewFile.
+std::vector<std::pair<std::string, NewFile>> gMovedFiles;
+std::vector<std::string> gConsumed;  // VdConsumeSideFile
+
+// A file made exclusively: the descriptor, or -1 with errno. O_EXCL refuses any
+// name that is there, a dangling link too, so nothing of the user's is followed.
+int createNew(const char* name) {
+  return open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+FILE* adoptNew(const char* name, int fd) {
+  struct stat st;
+  FILE* f = fstat(fd, &st) == 0 ? fdopen(fd, "w+") : nullptr;
+  if (!f) {
+    const int err = errno;
+    close(fd);
+    unlink(name);
+    errno = err;
+    return nullptr;
+  }
+  gNewFiles.push_back({name, st.st_dev, st.st_ino});
+  keepUnfinished(name);
+  return f;
+}
+}  // namespace
+
+FILE* VdCreateNewFile(const char* name) {
+  FILE* f = nullptr;
+  if (name && *name) {
+    HoldEndSignals hold;
+    const int fd = createNew(name);
+    if (fd >= 0) f = adoptNew(name, fd);
+  } else {
+    errno = ENOENT;
+  }
+  if (!f) {
+    const int err = errno;
+    VdNoteFileOfError(name ? name : "", err);
+    errno = err;
+  }
+  return f;
+}
+
+void VdForgetNewFile(const char* name) {
+  if (!name) gMovedFiles.clear(), gConsumed.clear();
+  for (auto it = gNewFiles.begin(); it != gNewFiles.end();)
+    if (!name || it->name == name) {
+      forgetUnfinished(it->name.c_str());
+      it = gNewFiles.erase(it);
+    } else {
+      ++it;
+    }
+}
+
+void VdDropNewFile(const char* name, int err, int code) {
+  if (err) {
+    VdNoteFileOfError(name, err);
+    ReportError(code);
+  }
+  unlink(name);
+  VdForgetNewFile(name);
+}
+
+void VdKeepNewFile(const char* name) {
+  struct stat st;
+  if (!name || !*name || lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  gNewFiles.push_back({name, st.st_dev, st.st_ino});
+  keepUnfinished(name);
+}
+
+bool VdMoveSideFile(const char* from, const char* to) {
+  // A link fails on a name that is there: nothing is replaced.
+  if (link(from, to) != 0) return false;
+  struct stat st;
+  if (lstat(to, &st) == 0) gMovedFiles.push_back({from, {to, st.st_dev, st.st_ino}});
+  unlink(from);
+  return true;
+}
+
+void VdRemoveNewFiles() {
+  for (auto it = gMovedFiles.rbegin(); it != gMovedFiles.rend(); ++it) {
+    const NewFile& f = it->second;
+    struct stat st;
+    if (lstat(f.name.c_str(), &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino &&
+        link(f.name.c_str(), it->first.c_str()) == 0)
+      unlink(f.name.c_str());
+  }
+  gMovedFiles.clear();
+  for (const NewFile& f : gNewFiles) {
+    struct stat st;
+    if (lstat(f.name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == f.dev && st.st_ino == f.ino)
+      unlink(f.name.c_str());
+    forgetUnfinished(f.name.c_str());
+  }
+  gNewFiles.clear();
+}
+
+bool VdTargetWritten() { return gTargetWritten; }
+
+void VdConsumeSideFile(const char* path) {
+  if (Kw4IsChainSideFile(path)) VdRemoveAtEnd(path);
+}
+
+void VdRemoveAtEnd(const char* path) {
+  if (path && *path && std::find(gConsumed.begin(), gConsumed.end(), path) == gConsumed.end())
+    gConsumed.push_back(path);
+}
+
+void VdRemoveConsumedSideFiles() {
+  for (const std::string& path : gConsumed) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+  gConsumed.clear();
+}
+
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size) {
   int start = *counter;
   const std::vector<int>& taken = sideNumbersTaken(dir, stem);
@@ -1589,12 +1718,10 @@ FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* na
     while (std::binary_search(taken.begin(), taken.end(), *counter)) ++*counter;
     int n = snprintf(name, size, "%s%s.%d", dir, stem, *counter);
     if (n < 0 || size_t(n) >= size) break;
-    int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+    HoldEndSignals hold;
+    const int fd = createNew(name);
     if (fd >= 0) {
-      FILE* f = fdopen(fd, "w+");
-      if (f) return f;
-      close(fd);
-      unlink(name);
+      if (FILE* f = adoptNew(name, fd)) return f;
       break;
     }
     // A file of that name that exists already is left alone: the next number.

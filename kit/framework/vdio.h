@@ -287,6 +287,31 @@ void VdGetTargetPath(char* path);
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size);
 // Forgets the numbers read (a new run in the same process reads them again).
 void VdForgetSideNumbers();
+// Every file a run makes beside its target or its source (a picture or style side
+// file, a graphics file of its own) is made here: created new, never through a file
+// or a link of that name that is there already (null with errno EEXIST), and kept
+// as the run's, so that a run that fails removes it, as a signal that ends the run
+// does, and the folder is as it was. The stream is open for reading and writing.
+// The failure of the call is noted as the file's (VdNoteFileOfError).
+FILE* VdCreateNewFile(const char* name);
+// A file the run made that it has removed or moved itself (null: every one, for a
+// new run in the same process), or one that it made (by a rename) another way and
+// that is to go with a failed run too.
+void VdForgetNewFile(const char* name);
+void VdKeepNewFile(const char* name);
+// A new file that did not take its bytes whole: removed and forgotten, and with
+// err (an errno) named with the system's reason as the run's error code.
+void VdDropNewFile(const char* name, int err = 0, int code = VD_ERR_WRITE);
+// Gives a side file of the chain a new name beside it (a writer's own numbering),
+// never taking a name that is there (false with errno EEXIST); a run that fails
+// gives it its old name back.
+bool VdMoveSideFile(const char* from, const char* to);
+// Removes the files the run made whose names still reach them, and moves back the
+// side files it moved (VdMain calls it when the run failed and its target was not
+// written).
+void VdRemoveNewFiles();
+// Whether the run's target took its new content (false before EndOut).
+bool VdTargetWritten();
 // The head of a Sun raster side file: the magic number, width, height, depth,
 // data length, type, colour-map type and colour-map length, each 32 bits most
 // significant byte first. False when it could not all be written.
@@ -295,6 +320,15 @@ bool VdWriteSunHeader(FILE* file, uint32_t width, uint32_t height, uint32_t dept
 // A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
 // directory. Writers delete no other file a record names.
 bool Kw4IsChainSideFile(const char* path);
+// A writer done with a side file of the chain (Kw4IsChainSideFile; any other file
+// stays): it is removed when the run ends, unless the run failed and wrote no
+// target, so that the picture's only copy is never lost with a failed run.
+void VdConsumeSideFile(const char* path);
+// As VdConsumeSideFile, for a file of any name the writer has taken in whole.
+void VdRemoveAtEnd(const char* path);
+// Removes the side files consumed (VdMain calls it at the end of a run that did not
+// fail).
+void VdRemoveConsumedSideFiles();
 void VdGetSourcePath(char* path);
 void GetBaseFileName(char* base, const char* path, size_t size);
 void GetPathFileName(char* dir, const char* path);

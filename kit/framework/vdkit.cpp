@@ -44,6 +44,7 @@ bool gMsgKeptOnly = false;         // no message file took it
 unsigned long gMsgKeptCode = 0;    // its code
 int gMsgWritten = 0;               // a code-0 report is pending
 bool gMsgMade = false;             // this run made the message file of gMsgFileName
+struct stat gMsgMadeStat {};       // the file it made
 std::string gLossNotes;            // the notes of ReportLoss in this run, each once
 int gErrReason = 0;                // the system's errno when a file's error was reported
 bool gSourceCallFailed = false;    // the read error is a failed call on the source
@@ -208,6 +209,17 @@ bool keptReportIsStatus() {
   return gMsgKeptOnly && gMsgKeptCode != 0 && (gMsgKeptCode & 0xFF) == unsigned(ErrType);
 }
 
+// Whether the run failed without an account of its own: an error other than the
+// module's report (notes beside a finished conversion, or the files it could and
+// could not make, which the report names) or a font table that could not be used.
+bool runFailed() {
+  return ErrType != 0 && ErrType != VD_ERR_FONTTABLE && ErrType != VD_ERR_MSGFILE && !keptReportIsStatus();
+}
+
+bool sourceFailed() {
+  return ErrType == VD_ERR_OPEN_SRC || ErrType == VD_ERR_READ || ErrType == VD_ERR_CLOSE_SRC || ErrType == VD_ERR_TYPE;
+}
+
 const char* pendingMessage() {
   if (gMsgKeptOnly) return gMsgKept;
   GetErrMsgFileData(gMsgText, gMsgFileName);
@@ -227,6 +239,35 @@ std::string fileOfError() {
       return nameOr(OutFileName, "stdout");
     default: return "";
   }
+}
+
+// Writes the error lock's report: made new (`create`), never over a file or through
+// a link of that name, or appended to the regular file there. The file takes the
+// whole report or stays as it was: a new one that cannot take it is removed, an
+// appended one cut back to its old end. 0, or the errno of the failure.
+int writeLockFile(const std::string& report, bool create) {
+  const int fd = create ? open(kVdErrLockFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
+                        : open(kVdErrLockFile, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+  if (err != 0) {
+    close(fd);
+    return err;
+  }
+  for (size_t done = 0; done < report.size();) {
+    const ssize_t n = write(fd, report.data() + done, report.size() - done);
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += size_t(n);
+  }
+  if (err == 0 && fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (err != 0 && !create) (void)ftruncate(fd, st.st_size);
+  close(fd);
+  if (err != 0 && create) unlink(kVdErrLockFile);
+  return err;
 }
 
 void reportRun() {
@@ -252,30 +293,29 @@ void reportRun() {
   }
   if (!ErrLock || ErrType == 0) return;
   const char* src = nameOr(InFileName, "stdin");
+  std::string report;
   if (ErrType != VD_ERR_LOCKED) {
-    FILE* f = fopen(kVdErrLockFile, "w");
-    if (!f) return;
     const char* kind = TransType == 'I' ? "input" : TransType == 'O' ? "output" : "conversion";
-    fprintf(f, "Verdane Error: %s module %s,\n", kind, prog);
-    fprintf(f, "  translating %s to %s,\n", src, nameOr(OutFileName, "stdout"));
+    report = std::string("Verdane Error: ") + kind + " module " + prog + ",\n  translating " + src + " to " +
+             nameOr(OutFileName, "stdout") + ",\n";
     if (ErrType == VD_ERR_MSGFILE || keptReportIsStatus()) {
-      fprintf(f, "%s\n", pendingMessage());
+      report += std::string(pendingMessage()) + "\n";
     } else {
       const char* text = VdErrText(ErrType);
-      fprintf(f, "  (%d) %s.\n", ErrType, text ? text : "unknown type");
+      report += "  (" + std::to_string(ErrType) + ") " + (text ? text : "unknown type") + ".\n";
     }
-    fprintf(f, "Delete this file before running Verdane again!\n\n");
-    fclose(f);
+    report += "Delete this file before running Verdane again!\n\n";
   } else if (TransType == 'I') {
-    FILE* f = fopen(kVdErrLockFile, "a");
-    if (!f) return;
-    fprintf(f, "%s did not translate file %s.\n", prog, src);
-    fprintf(f, "You really MUST delete this file, because\n");
-    fprintf(f, "Verdane will not translate anything else\n");
-    fprintf(f, "until you acknowledge this error report\n");
-    fprintf(f, "by cutting the file that contains it!\n\n");
-    fclose(f);
+    report = std::string(prog) + " did not translate file " + src +
+             ".\nYou really MUST delete this file, because\nVerdane will not translate anything else\n"
+             "until you acknowledge this error report\nby cutting the file that contains it!\n\n";
+  } else {
+    return;
   }
+  // The lock's report is the only word of the run: one that cannot be written is
+  // said on standard error, with the file and the system's reason.
+  if (const int err = writeLockFile(report, ErrType != VD_ERR_LOCKED))
+    fprintf(stderr, "%s: %s: %s\n", prog, kVdErrLockFile, strerror(err));
 }
 
 }  // namespace
@@ -325,6 +365,18 @@ static FILE* openMsgFile(const char* name) {
   return f;
 }
 
+// A message file the run made whose report a later one replaced, where the later
+// one could not be written (a full disk): the older report is no longer the run's,
+// and the file goes, while the name still reaches the file made.
+static void removeOutdatedMsgFile() {
+  if (!gMsgMade) return;
+  gMsgMade = false;
+  struct stat st;
+  if (lstat(gMsgFileName, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == gMsgMadeStat.st_dev &&
+      st.st_ino == gMsgMadeStat.st_ino)
+    unlink(gMsgFileName);
+}
+
 // Writes the report into the message file of that name, which the run makes or has
 // made: a file of the name that was there before (the user's own, a link, a
 // device) is left as it was. The file takes the whole report or keeps what it had.
@@ -334,8 +386,9 @@ static bool writeMsgFile(const char* name, const std::string& report) {
   if (!ours && lstat(name, &st) == 0) return false;
   if (ours && (lstat(name, &st) != 0 || !S_ISREG(st.st_mode))) return false;
   if (KvSafeReplaceFileBytes(name, KvNewFileMode(), report.data(), report.size()).stage != KV_REPLACE_OK) return false;
+  if (!ours) removeOutdatedMsgFile();  // one made elsewhere before
   copyBounded(gMsgFileName, sizeof gMsgFileName, name);
-  gMsgMade = true;
+  gMsgMade = lstat(name, &gMsgMadeStat) == 0;
   return true;
 }
 
@@ -376,6 +429,7 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   char name[kVdPathMax];
   msgFileFor(name, path);
   bool written = writeMsgFile(name, report);
+  if (!written) removeOutdatedMsgFile();
   if (!written && ArgC > 6 && ArgV[6][0]) {
     // A folder that takes no new file (a target written in place, a folder that
     // is not there), or a message file of the user's there: the report goes to the
@@ -571,6 +625,7 @@ void VdResetState() {
   gMsgWritten = 0;
   gMsgMade = false;
   gLossNotes.clear();
+  VdForgetNewFile(nullptr);
   gErrReason = 0;
   gSourceCallFailed = false;
   gErrFile.clear();
@@ -609,12 +664,24 @@ int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
   SetUpError();
   // A target that is the source file would be written over while it is read.
   if (KvSameFile(InFileName, OutFileName)) ReportError(VD_ERR_OVERWRITE);
-  if (ErrLock && access(kVdErrLockFile, F_OK) == 0) ReportError(VD_ERR_LOCKED);
+  // Under the error lock, a source or target that is the lock's report file would
+  // take the report in, or be taken for a lock that is on.
+  if (ErrLock && (KvSameFile(InFileName, kVdErrLockFile) || KvSameTarget(OutFileName, kVdErrLockFile)))
+    ReportError(VD_ERR_OVERWRITE);
+  // Any file of the lock's name is the lock, a link that leads nowhere too.
+  struct stat lock;
+  if (ErrLock && lstat(kVdErrLockFile, &lock) == 0) ReportError(VD_ERR_LOCKED);
   gReadInput = readInput;
   {
     StdoutTarget toStdout;
     if (ErrType == 0) tmain();
     CreateErrMsgFile(0, nullptr, nullptr);
+    // A run that failed to write leaves the folders as they were: the side files it
+    // made go with the target it did not write, and those of the chain it took in
+    // stay. A source that breaks off keeps the pictures made before the break, as a
+    // writer keeps its target then.
+    if (runFailed() && !sourceFailed() && !VdTargetWritten()) VdRemoveNewFiles();
+    else VdRemoveConsumedSideFiles();
     reportFileOfErrorToDriver();
     dropUnreadMsgFile();
     fflush(stdout);

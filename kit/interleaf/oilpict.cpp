@@ -301,7 +301,7 @@ void DescribeEpsi() {
   oil.Glevel = level;
   fclose(f);
   // Only a side file of the chain is the writer's to remove.
-  if (Kw4IsChainSideFile(path)) remove(path);
+  VdConsumeSideFile(path);
 }
 
 // ---- Call-outs ----------------------------------------------------------------

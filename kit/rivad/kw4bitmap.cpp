@@ -358,6 +358,6 @@ void Tokv4::OmgrProcessExtFile(OmExtFile* external) {
   Placeholder(a, b, c, 128);
   // Only a picture file that this conversion chain made (GRFILE) is removed; a
   // file of the user's named by LINKFILE stays.
-  if (!external->link && Kw4IsChainSideFile(external->path)) unlink(external->path);
+  if (!external->link) VdConsumeSideFile(external->path);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -289,35 +290,33 @@ void WriteWpgExternal() {
   char number[16];
   snprintf(number, sizeof number, "%02d", gr5.GraphicsNumber);
   std::string name = dir + base + number + ".wpg";
-  struct stat st;
-  if (stat(name.c_str(), &st) == 0) {
-    ReportError(VD_ERR_OVERWRITE);
-    return;
-  }
-  FILE* f = fopen(name.c_str(), "w+b");
+  // Made new, never over a file or through a link of that name (which is there
+  // already: error 23), and removed with a failed run.
+  FILE* f = VdCreateNewFile(name.c_str());
   if (!f) {
-    ReportError(VD_ERR_OPEN_DST);
+    ReportError(errno == EEXIST ? VD_ERR_OVERWRITE : VD_ERR_OPEN_DST);
     return;
   }
+  // A write that fails, the copy of the work file or the close, names the file
+  // with the system's reason and leaves no cut file.
+  auto failed = [&](int err, int code, bool closed = false) {
+    if (!closed) fclose(f);
+    VdDropNewFile(name.c_str(), err, code);
+  };
   const uint8_t head[16] = {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 0x01, 0x16, 0x01, 0, 0, 0, 0, 0};
-  if (fwrite(head, 1, 16, f) != 16) {
-    ReportError(VD_ERR_WRITE);
-    fclose(f);
-    return;
-  }
+  if (fwrite(head, 1, 16, f) != 16) return failed(errno, VD_ERR_WRITE);
   long end = workEnd();
   uint8_t buf[16384];
-  if (fseek(gr5.WpgFile, gr5.lastExternalEnd, SEEK_SET) == 0) {
-    long left = end - gr5.lastExternalEnd;
-    while (left > 0) {
-      size_t got = fread(buf, 1, size_t(left < long(sizeof buf) ? left : long(sizeof buf)), gr5.WpgFile);
-      if (got == 0 || fwrite(buf, 1, got, f) != got) break;
-      left -= long(got);
-    }
+  if (fseek(gr5.WpgFile, gr5.lastExternalEnd, SEEK_SET) != 0) return failed(errno, VD_ERR_READ);
+  for (long left = end - gr5.lastExternalEnd; left > 0;) {
+    size_t got = fread(buf, 1, size_t(left < long(sizeof buf) ? left : long(sizeof buf)), gr5.WpgFile);
+    if (got == 0) return failed(ferror(gr5.WpgFile) ? errno : EIO, VD_ERR_READ);
+    if (fwrite(buf, 1, got, f) != got) return failed(errno, VD_ERR_WRITE);
+    left -= long(got);
   }
   const uint8_t endRecord[2] = {0x10, 0x00};
-  if (fwrite(endRecord, 1, 2, f) != 2) ReportError(VD_ERR_WRITE);
-  fclose(f);
+  if (fwrite(endRecord, 1, 2, f) != 2 || fflush(f) != 0) return failed(errno, VD_ERR_WRITE);
+  if (fclose(f) != 0) return failed(errno, VD_ERR_WRITE, true);
   gr5.lastExternalEnd = workEnd();
 }
 

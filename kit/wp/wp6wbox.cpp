@@ -279,7 +279,7 @@ void Towp6::OmgrWriteFillAttr(OmFillAttr* fill) {
 // framed outline of the object's box stands in for it.
 void Towp6::OmgrProcessExtFile(OmExtFile* external) {
   if (!external || !om.graphic || !external->path[0] || external->link) return;
-  if (Kw4IsChainSideFile(external->path)) unlink(external->path);
+  VdConsumeSideFile(external->path);
   OmGraphic& g = G();
   if (g.pointIndex < 3) return;
   if (g.points.size() < 5) g.points.resize(5);

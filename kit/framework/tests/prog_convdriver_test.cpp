@@ -185,6 +185,22 @@ TEST(Driver, TargetFolderThatTakesNoNewFile) {
   EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
+// A file of the driver's own that it cannot make (its folder in the temporary
+// directory) is named with the system's reason, where the report named only the
+// target, which was never tried.
+TEST(Driver, ItsOwnFolderThatCannotBeMadeIsNamed) {
+  DriverDir dd;
+  std::filesystem::copy_file(progData("examples.vif"), dd.file("a.vif"));
+  const std::string nowhere = dd.file("nowhere");
+  KitRun r = runKit("convdriver", {"-p", dd.mods, "-im", "fromvif", "-om", "tocode", "a.vif"}, dd.d.path,
+                    {"TMPDIR=" + nowhere});
+  EXPECT_EQ(r.status, VD_ERR_OPEN_DST);
+  EXPECT_NE(r.err.find("  target file could not be opened for writing.\n  " + nowhere + ": No such file or directory.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dd.files(), std::vector<std::string>{"a.vif"});
+}
+
 // A module that is not among the modules is named; without -im the input module
 // is the default one, which the message names with the switch.
 TEST(Driver, AModuleThatIsNotThereIsNamed) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 
@@ -174,6 +175,102 @@ TEST(Skeleton, ErrorLockFile) {
             before + prog + " did not translate file s.\nYou really MUST delete this file, because\n"
             "Verdane will not translate anything else\nuntil you acknowledge this error report\n"
             "by cutting the file that contains it!\n\n");
+}
+
+// Every file of a folder with its bytes (a link as where it leads).
+std::map<std::string, std::string> folder(const ScratchDir& d) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : std::filesystem::directory_iterator(d.path)) {
+    const std::string name = e.path().filename();
+    all[name] = e.is_symlink() ? "-> " + std::filesystem::read_symlink(e.path()).string() : readFile(e.path());
+  }
+  return all;
+}
+
+// The lock's report is made new, never over a file or through a link of its name,
+// and a file of that name, a link that leads nowhere too, is the lock. A source or
+// target that is the lock's file is refused (23) before anything is written.
+TEST(Skeleton, TheErrorLockNeverTakesAFileOrALinkOfItsName) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    const char* args;
+    std::string lock;  // what Verdane.Error is before: "" none, "-> x" a link
+    int status;
+    std::string said;  // on standard error
+    std::string lockAfter;  // "" as it was
+  } cases[] = {
+      {"a link that leads nowhere", "O", "s t L", "-> gone", VD_ERR_LOCKED, "", ""},
+      // An input module's lines are not appended through the link.
+      {"a link to a file of the user's", "I", "s t L", "-> mine", VD_ERR_LOCKED,
+       "Verdane.Error: Too many levels of symbolic links", ""},
+      {"the target", "O", "s Verdane.Error L", "", VD_ERR_OVERWRITE, "", "(23) file overwrite"},
+      {"the source", "I", "Verdane.Error t L", "my text", VD_ERR_OVERWRITE, "Verdane.Error: File exists", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir d;
+    writeFile(d.file("s"), "x");
+    writeFile(d.file("mine"), "my own file");
+    if (c.lock.rfind("-> ", 0) == 0)
+      std::filesystem::create_symlink(c.lock.substr(3), d.file(kVdErrLockFile));
+    else if (!c.lock.empty())
+      writeFile(d.file(kVdErrLockFile), c.lock);
+    const auto before = folder(d);
+    ProgRun r = run(d, "'KIT_ACTION=error 5' KIT_KIND=" + std::string(c.kind), c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.said.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    auto after = folder(d);
+    if (!c.lockAfter.empty()) {
+      EXPECT_NE(after[kVdErrLockFile].find(c.lockAfter), std::string::npos) << after[kVdErrLockFile];
+      after.erase(kVdErrLockFile);
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+// The files a run makes beside its target go with a run that fails to write, and
+// the chain's pictures it moved or took in are as they were; a run that ends well
+// keeps what it made and removes what it took in; a source that breaks off keeps
+// the pictures made before the break.
+TEST(Skeleton, AFailedRunTakesItsSideFilesWithIt) {
+  const struct {
+    const char* what;
+    std::string env;
+    int status;
+    bool made;  // the run's files stay
+  } cases[] = {
+      {"a run that ends well", "", 0, true},
+      {"past the file-size limit", " sh -c 'ulimit -f 1; exec \"$0\" \"$@\"'", VD_ERR_WRITE, false},
+      {"a target that cannot be written", " KIT_ERR=5", VD_ERR_WRITE, false},
+      {"a source that breaks off", " KIT_ERR=4", VD_ERR_READ, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir d;
+    writeFile(d.file("s"), std::string(4000, 'x'));
+    writeFile(d.file("vdimage.1"), "picture one");
+    writeFile(d.file("vdimage.2"), "picture two");
+    const auto before = folder(d);
+    ProgRun r = run(d, "KIT_ACTION=side" + c.env, "s t");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    auto after = folder(d);
+    if (c.made) {
+      EXPECT_EQ(after["made.side"], "side");
+      EXPECT_EQ(after["moved.1"], "picture one");
+      EXPECT_EQ(after.count("vdimage.1"), 0u);
+      EXPECT_EQ(after.count("vdimage.2"), 0u);
+      if (c.status == 0) {
+        EXPECT_EQ(after["t"], std::string(4000, 'x'));
+      }
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
 }
 
 TEST(MessageFile, ReadBack) {

@@ -35,6 +35,19 @@ int ReadInput() {
     PutOut('\n');
     return ErrType;
   }
+  // Side files as the writers make them: one made new, a chain picture moved to a
+  // name of the writer's and another taken in; then KIT_ERR, if given, fails the run.
+  if (strcmp(action, "side") == 0) {
+    if (FILE* f = VdCreateNewFile("made.side")) {
+      fputs("side", f);
+      fclose(f);
+    } else {
+      return ReportError(VD_ERR_OPEN_DST);
+    }
+    if (!VdMoveSideFile("vdimage.1", "moved.1")) return ReportError(VD_ERR_WRITE);
+    VdConsumeSideFile("vdimage.2");
+    if (const char* err = getenv("KIT_ERR")) return ReportError(atoi(err));
+  }
   const char* src = InFileName ? InFileName : "";
   if (strncmp(action, "report ", 7) == 0) CreateErrMsgFile(strtoul(action + 7, nullptr, 10), getenv("KIT_TEXT"), src);
   while (!Done && ErrType == 0) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -123,13 +124,7 @@ FILE* createExtFile(const char* ext, std::string& name, const char* stem = "vdtm
   const std::string dir = dirOf(false);
   for (int tries = 0; tries < 1000; ++tries) {
     name = dir + stem + std::to_string(++importNum) + "." + ext;
-    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      if (FILE* f = fdopen(fd, "w+")) return f;
-      close(fd);
-      unlink(name.c_str());
-      break;
-    }
+    if (FILE* f = VdCreateNewFile(name.c_str())) return f;
     if (errno != EEXIST) break;
   }
   name.clear();
@@ -677,6 +672,9 @@ void copyReferenceFile(int kind, const std::string& path) {
                : kind == 2 ? createSeries("vdimage", &ImNum, name)
                            : createExtFile(ext, name, Earlier ? "brvd_" : "vdtmp");
   if (!side) {
+    // Named with the system's reason (VdCreateNewFile noted it): the picture
+    // cannot be kept.
+    ReportError(VD_ERR_OPEN_DST);
     fclose(in);
     return;
   }
@@ -707,11 +705,16 @@ void copyReferenceFile(int kind, const std::string& path) {
     char buf[kPiece];
     for (size_t n; ok && (n = fread(buf, 1, sizeof buf, in)) > 0;) ok = fwrite(buf, 1, n, side) == n;
   }
-  if (!ok) ReportError(VD_ERR_WRITE);
+  // A side file that does not take its bytes whole is named with the reason; the
+  // failed run removes it.
+  const auto closeSide = [&] {
+    if (!ok) VdNoteFileOfError(name.c_str(), errno), ReportError(VD_ERR_WRITE);
+    if (fclose(side) != 0 && ok) VdNoteFileOfError(name.c_str(), errno), ReportError(VD_ERR_WRITE);
+  };
+  closeSide();
   if (kind == 2) {
     uint8_t h[kSunHeadSize];
     const size_t got = fseek(in, 0, SEEK_SET) == 0 ? fread(h, 1, sizeof h, in) : 0;
-    fclose(side);
     SunHead s{};
     bool whole = true;
     try {
@@ -724,7 +727,6 @@ void copyReferenceFile(int kind, const std::string& path) {
     if (whole) rasterRecords(name, s.width, s.height, s.depth, s.type, s.length);
     else ReportLoss(kCutReference);
   } else {
-    fclose(side);
     if (kind == 9) epsiRecords(name);
     else includedRecords(kind, name);
   }

@@ -906,10 +906,7 @@ std::string bitMapFileName(const std::string& path, const char* ext) {
     char name[32];
     snprintf(name, sizeof name, ".%3.3d.%s", ++RefCounter % 1000, ext);
     const std::string to = dir + stem + name;
-    if (link(path.c_str(), to.c_str()) == 0) {
-      unlink(path.c_str());
-      return to;
-    }
+    if (VdMoveSideFile(path.c_str(), to.c_str())) return to;
     if (errno != EEXIST) break;
   }
   return "";
@@ -1856,11 +1853,8 @@ std::string MoveSideFile(const std::string& path, const std::string& target, int
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   for (int tries = 0; tries < 1000; tries++, counter += 10) {
     const std::string name = dir + stem + std::to_string(counter) + "." + ext;
-    // The link fails on an existing name: nothing is ever replaced.
-    if (link(path.c_str(), name.c_str()) == 0) {
-      unlink(path.c_str());
-      return name;
-    }
+    // Nothing is ever replaced: an existing name gives the next.
+    if (VdMoveSideFile(path.c_str(), name.c_str())) return name;
     if (errno != EEXIST) return "";
   }
   return "";

@@ -1222,7 +1222,6 @@ void doGraphRaster() {
   for (int n = number; err == 9 && n < number + 1000; ++n) {
     side = R.targetDir + "vdimage." + std::to_string(n);
     err = data.empty() ? 1 : ConvertTiff(data.data(), data.size(), side, &w, &h, &depth, &len);
-    if (err == 9 && access(side.c_str(), F_OK) != 0) break;  // not a name taken: a real failure
   }
   if (Display >= 2) printf("\nPicture %d: TIFF code %d.", number, err);
   if (err == 0) {

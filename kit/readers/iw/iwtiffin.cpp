@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "fromiw.h"
 #include "ilnumbers.h"
 #include "iwbytes.h"
+#include "vdio.h"
+#include "vdkit.h"
 
 namespace fromiw {
 
@@ -184,13 +187,11 @@ int ConvertTiff(const uint8_t* data, size_t n, const std::string& side, int32_t*
   if (t.photometric == 1 && depth == 1)
     for (uint8_t& b : image) b = uint8_t(~b);
 
-  int fd = open(side.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return 9;
-  FILE* f = fdopen(fd, "w+b");
-  if (!f) {
-    close(fd);
-    return 9;
-  }
+  // A name that is taken gives 9 (the caller tries the next); a side file that
+  // cannot be made or written is the run's failure, named with the reason.
+  FILE* f = VdCreateNewFile(side.c_str());
+  if (!f && errno == EEXIST) return VdNoteFileOfError("", 0), 9;
+  if (!f) return ReportError(VD_ERR_OPEN_DST), 10;
   const uint32_t sunRow = uint32_t(rowLength + (rowLength & 1));
   const uint32_t length = t.height * sunRow;
   bool ok = true;
@@ -206,8 +207,15 @@ int ConvertTiff(const uint8_t* data, size_t n, const std::string& side, int32_t*
     std::copy(image.begin() + long(y * rowLength), image.begin() + long((y + 1) * rowLength), row.begin());
     ok = fwrite(row.data(), 1, sunRow, f) == sunRow;
   }
-  ok = fclose(f) == 0 && ok;
-  if (!ok) return 9;
+  int err = errno;
+  if (fclose(f) != 0) {
+    if (ok) err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    VdDropNewFile(side.c_str(), err);
+    return 10;
+  }
   *width = int32_t(t.width), *height = int32_t(t.height), *depthOut = int32_t(depth), *dataLength = int32_t(length);
   return 0;
 }

@@ -281,17 +281,24 @@ void PlaceSideFile(const char* path) {
     char name[64];
     snprintf(name, sizeof name, "%.7s.%3.3d.%s", base.c_str(), counter, ext);
     std::string target = dir + name;
-    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) continue;  // taken: the next number
-    bool ok;
     if (chainSideFile(path)) {
-      close(fd);
-      ok = rename(path, target.c_str()) == 0;
-    } else {
-      ok = copyFile(path, fd);
-      close(fd);
+      if (VdMoveSideFile(path, target.c_str())) return (void)++counter;
+      if (errno == EEXIST) continue;  // taken: the next number
+      VdNoteFileOfError(target.c_str(), errno);
+      ReportError(VD_ERR_WRITE);
+      return;
     }
-    if (!ok) unlink(target.c_str());
+    FILE* f = VdCreateNewFile(target.c_str());
+    if (!f && errno == EEXIST) continue;
+    if (!f) {
+      ReportError(VD_ERR_OPEN_DST);
+      return;
+    }
+    bool ok = copyFile(path, fileno(f));
+    ok = fclose(f) == 0 && ok;
+    if (!ok) {
+      VdDropNewFile(target.c_str(), errno ? errno : EIO);
+    }
     ++counter;
     return;
   }

@@ -109,12 +109,10 @@ int PutTIFF(TiffFlavour flavour, const char* sideFile, const char* tifName, long
   if (in.size() < dataAt + sunRow * height) return 13;
 
   // Created new: a file of the name that came since it was chosen is not replaced.
-  int fd = open(tifName, O_RDWR | O_CREAT | O_EXCL, 0666);
-  FILE* out = fd >= 0 ? fdopen(fd, "w+") : nullptr;
-  if (!out) {
-    if (fd >= 0) close(fd);
-    return 9;
-  }
+  // A TIFF file that cannot be made or written is the run's failure, named with
+  // the system's reason, not a raster that could not be converted.
+  FILE* out = VdCreateNewFile(tifName);
+  if (!out) return ReportError(VD_ERR_OPEN_DST), 9;
   uint32_t rowsPerStrip = uint32_t(8192 / rowLength);
   if (rowsPerStrip == 0) rowsPerStrip = 1;
   uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
@@ -173,9 +171,13 @@ int PutTIFF(TiffFlavour flavour, const char* sideFile, const char* tifName, long
       for (uint64_t x = 0; x + 2 < rowLength; x += 3) std::swap(t.b[at + x], t.b[at + x + 2]);
   }
   bool ok = fwrite(t.b.data(), 1, t.b.size(), out) == t.b.size();
-  ok = fclose(out) == 0 && ok;
+  int err = errno;
+  if (fclose(out) != 0) {
+    if (ok) err = errno;
+    ok = false;
+  }
   if (!ok) {
-    remove(tifName);
+    VdDropNewFile(tifName, err);
     return 9;
   }
   if (length) *length = long(t.b.size());

@@ -610,14 +610,10 @@ int ReadInput() {
   if (ErrType == 0 && !D.StyleFile.empty()) {
     // The style sheet: a second file of the same format beside the target.
     std::string path = D.OutDir + D.FinalStyName;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    FILE* sty = fd >= 0 ? fdopen(fd, "w+") : nullptr;
-    const int err = errno;
-    if (!sty && fd >= 0) close(fd);
+    // The style sheet is named with the reason, not the target.
+    FILE* sty = VdCreateNewFile(path.c_str());
     if (Display && sty) printf("Style sheet %s written.\n", path.c_str());
     if (!sty) {
-      // The style sheet is named with the reason, not the target.
-      VdNoteFileOfError(path.c_str(), err);
       ReportError(VD_ERR_OPEN_DST);
     } else {
       FILE* doc = OutFile;
@@ -630,7 +626,9 @@ int ReadInput() {
       initPass(defs);
       ProcessStructure();
       if (ErrType == 0) EndMsw(false);
-      fclose(sty);
+      // Its last bytes reach the file as it is closed: a failure there is its own.
+      if (fflush(sty) != 0 || ferror(sty)) VdNoteFileOfError(path.c_str(), errno), ReportError(VD_ERR_WRITE);
+      if (fclose(sty) != 0) VdNoteFileOfError(path.c_str(), errno), ReportError(VD_ERR_WRITE);
       OutFile = doc;
     }
   }

@@ -770,7 +770,8 @@ void EndMsw() {
       appendFile(f);
       fclose(f);
       if (ErrType) return;
-      remove(name.c_str());
+      // Taken into the document: removed once the document is written.
+      VdRemoveAtEnd(name.c_str());
     }
   }
   {

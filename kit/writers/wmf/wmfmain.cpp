@@ -2,6 +2,7 @@
 // frame (records into a working file, then descriptor, header block and records
 // into the numbered side file), and the dispatcher of the graphics records.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -233,15 +234,16 @@ void OmfWriteHeader() {
   Omf1WriteBlock(sizeof h, h);
 }
 
-// Closes the side file; a failed write removes it, so no cut metafile is left.
+// Closes the side file; a failed write removes it, so no cut metafile is left, and
+// names it with the system's reason.
 void finishSideFile(const char* name) {
   bool failed = ferror(wmfFile) != 0;
-  if (fclose(wmfFile) != 0) failed = true;
+  int err = failed ? EIO : 0;
+  if (fclose(wmfFile) != 0) failed = true, err = errno;
   wmfFile = nullptr;
   Omf1AssignOutput(1);
   if (failed) {
-    ReportError(VD_ERR_WRITE);
-    remove(name);
+    VdDropNewFile(name, err);
   }
 }
 
@@ -253,9 +255,8 @@ void OmfWriteGraphic() {
     return;
   }
   // Created new: a file of the name that came since it was chosen stays as it is.
-  int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
-  wmfFile = fd >= 0 ? fdopen(fd, "w+") : nullptr;
-  if (!wmfFile && fd >= 0) close(fd);
+  wmfFile = VdCreateNewFile(name);
+  const int err = errno;
   if (wmfFile) {
     if (Display) printf("Picture file %s written.\n", name);
     ++picturesWritten;
@@ -263,8 +264,9 @@ void OmfWriteGraphic() {
     writtenNames += (writtenNames.empty() ? "" : ", ") + std::string(name);
   }
   if (!wmfFile) {
-    char text[kVdPathMax + 64];
-    snprintf(text, sizeof text, "Failed to open WMF file %s!\n", name);
+    char text[kVdPathMax + 160];
+    snprintf(text, sizeof text, "Failed to open WMF file %s! %s.\n", name, strerror(err));
+    VdNoteFileOfError("", 0);  // said in the note: the graphic is lost, the run goes on
     ReportLoss(text, OutFileName);
     if (g.ftExtMeta) Omf6ConsumeSideFile(g.fileName);
     return;
@@ -305,7 +307,7 @@ void OmfWriteGraphic() {
   }
   if (ErrType) ReportError(ErrType);
   finishSideFile(name);
-  if (ErrType == VD_ERR_WRITE || ErrType == VD_ERR_READ) remove(name);
+  if (ErrType == VD_ERR_WRITE || ErrType == VD_ERR_READ) VdDropNewFile(name);
 }
 
 void processPoint() {

@@ -159,7 +159,7 @@ void Omf6WriteObject() {
 }
 
 void Omf6ConsumeSideFile(const char* name) {
-  if (Kw4IsChainSideFile(name)) remove(name);
+  VdConsumeSideFile(name);
 }
 
 void Omf6ProcessEpsi(const char* name) {

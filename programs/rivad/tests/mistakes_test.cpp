@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -503,6 +504,116 @@ TEST_F(Mistakes, ASideFileThatCannotBeMadeIsNamed) {
     }
   }
   chmod((files + "/ro").c_str(), 0755);
+}
+
+// Every file a writer of the kit makes beside its target (a picture or graphics
+// file, a style sheet, a report), for every writer its usage finds, on a stream
+// with a picture: a run that fails on a full disk, wherever the disk fills, leaves
+// the folder as it was (no side file made, the chain's picture it took in still
+// there, no message file); one in a folder that takes no new file either writes
+// its target or fails naming the file it could not make and the reason, the old
+// target as it was.
+TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "the full disk is a small file system that the superuser mounts";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string stream = Slurp(std::string(KV_XML_DATA) + "/sidefiles/k7-pictures.vif");
+  // The stream's picture, the chain's raster file beside it: 8 by 4 pixels of 8 bits.
+  std::string raster;
+  for (uint32_t v : {0x59A66A95u, 8u, 4u, 8u, 32u, 1u, 0u, 0u})
+    for (int b = 3; b >= 0; --b) raster += char(v >> (8 * b));
+  for (int i = 0; i < 32; ++i) raster += char(i * 7);
+  std::vector<std::string> writers;
+  for (const auto& entry : fs::directory_iterator(kBin)) {
+    const std::string name = entry.path().filename(), usage = dir + "/usage";
+    if (name.rfind("to", 0) == 0 &&
+        std::system((kBin + "/" + name + " --help >" + usage + " 2>&1 </dev/null").c_str()) >= 0 &&
+        Slurp(usage).find(" [source [target") != std::string::npos)
+      writers.push_back(name);
+  }
+  std::sort(writers.begin(), writers.end());
+  ASSERT_GE(writers.size(), 15u);
+  chmod(dir.c_str(), 0755);
+  const std::string full = files + "/full", ro = files + "/ro";
+  fs::create_directory(full);
+  ASSERT_EQ(mount("tmpfs", full.c_str(), "tmpfs", 0, "size=80k"), 0);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{full};
+  const auto own = [&](const std::string& path) { lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid); };
+  const std::string kit = "KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/";
+  int failures = 0;
+  std::map<std::string, std::string> made;  // the files each writer leaves beside its target
+  for (const std::string& w : writers) {
+    SCOPED_TRACE(w);
+    // The files it makes when it can: the inventory the report gives.
+    {
+      const std::string clean = dir + "/clean";
+      fs::remove_all(clean);
+      fs::create_directory(clean);
+      std::ofstream(clean + "/k7.vif", std::ios::binary) << stream;
+      std::ofstream(clean + "/vdimage.1", std::ios::binary) << raster;
+      std::system(("cd " + clean + " && " + kit + w + " k7.vif t.out >/dev/null 2>&1").c_str());
+      for (const auto& e : fs::directory_iterator(clean))
+        if (const std::string n = e.path().filename(); n != "k7.vif" && n != "t.out" && n != "vdimage.1")
+          made[w] += n + " ";
+    }
+    // The disk filled at each point of the run.
+    for (int pad = 0; pad <= 50; pad += 2) {
+      for (const auto& e : fs::directory_iterator(full)) fs::remove_all(e.path());
+      std::ofstream(full + "/pad") << std::string(size_t(pad) * 1000, 'p');
+      std::ofstream(full + "/k7.vif", std::ios::binary) << stream;
+      std::ofstream(full + "/vdimage.1", std::ios::binary) << raster;
+      own(full);
+      for (const auto& e : fs::directory_iterator(full)) own(e.path());
+      std::map<std::string, std::string> before;
+      for (const auto& e : fs::directory_iterator(full)) before[e.path().filename()] = Slurp(e.path());
+      ASSERT_EQ(before["vdimage.1"], raster) << "the disk is too small for the stream";
+      std::string said;
+      const int status = inFiles("cd full && " + kit + w + " k7.vif t.out", &said);
+      if (status == 0 || status == 24) continue;
+      ++failures;
+      SCOPED_TRACE("the disk full after " + std::to_string(pad) + " kB: " + said);
+      EXPECT_NE(said.find("No space left on device"), std::string::npos);
+      std::map<std::string, std::string> after;
+      for (const auto& e : fs::directory_iterator(full)) after[e.path().filename()] = Slurp(e.path());
+      EXPECT_EQ(changes(before, after), "");
+    }
+    // A folder that takes no new file, with an old target the user may write.
+    for (const std::string& how : {w + " k7.vif ro/t.out", "convdriver -im fromvif -om " + w + " -o ro/t.out k7.vif"}) {
+      SCOPED_TRACE(how);
+      fs::remove_all(ro);
+      fs::create_directory(ro);
+      std::ofstream(files + "/k7.vif", std::ios::binary) << stream;
+      std::ofstream(files + "/vdimage.1", std::ios::binary) << raster;
+      old("ro/t.out");
+      for (const std::string& p : {files, ro, files + "/k7.vif", files + "/vdimage.1", ro + "/t.out"}) own(p);
+      chmod(ro.c_str(), 0555);
+      const std::string was = Slurp(ro + "/t.out");
+      std::string said;
+      const int status = inFiles(kit + how, &said);
+      const bool wrote = Slurp(ro + "/t.out") != was;
+      std::vector<std::string> in;
+      for (const auto& e : fs::directory_iterator(ro)) in.push_back(e.path().filename());
+      EXPECT_EQ(in, std::vector<std::string>{"t.out"});
+      // The driver ends 0 once it has said what failed.
+      if (!wrote) {
+        EXPECT_NE(said.find("ro/"), std::string::npos) << said;
+        EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+        if (how.rfind("convdriver", 0) != 0) {
+          EXPECT_NE(status, 0) << said;
+        }
+      }
+      chmod(ro.c_str(), 0755);
+    }
+  }
+  // The sweep met failures at all (a writer whose output fits beside the stream
+  // every time tells nothing), and the writers that make files of their own.
+  EXPECT_GT(failures, int(writers.size()));
+  std::string inventory;
+  for (const auto& [w, names] : made) inventory += w + ": " + names + "\n";
+  for (const char* w : {"toiff", "toiw", "tomsw", "towmf"}) EXPECT_TRUE(made.count(w)) << w << "\n" << inventory;
 }
 
 // The sheet saved under another name of its own file ("./book.ks") is saved, as it
