@@ -1,10 +1,12 @@
 // The legality walk and its report.
 #include "wplegal.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "errcodes.h"
+#include "kvsafefile.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpnames.h"
@@ -260,7 +262,17 @@ int WpCheckDocumentLegality(WPX* wp, int maxErrors, bool checkFlags, int wrapWid
                             const char* reportPath, int* count, char*** lines) {
   WpLegalityState st{0, 0, wrapWidth, nullptr, nullptr};
   if (maxErrors <= 0) maxErrors = kDefaultMaxErrors;
-  if (reportPath && *reportPath && !(st.report = std::fopen(reportPath, "w"))) return ErrnoErr();
+  // The report replaces an older one only once the walk has ended and every line of
+  // it is written, so a failed write leaves an older report as it was.
+  KvSafeWriter report;
+  if (reportPath && *reportPath) {
+    if (const KvReplaceResult r = KvSafeBegin(reportPath, KvTargetMode(reportPath), &report, false);
+        r.stage != KV_REPLACE_OK) {
+      errno = r.err;
+      return ErrnoErr();
+    }
+    st.report = report.stream;
+  }
   Walk w{wp, &st, checkFlags};
   int i = 1;
   for (; i < wp->numBeads && st.errors < maxErrors && w.status == 0; ++i) {
@@ -287,7 +299,13 @@ int WpCheckDocumentLegality(WPX* wp, int maxErrors, bool checkFlags, int wrapWid
   }
   if (w.status == 0 && st.errors >= maxErrors)
     w.status = WpCheckDocumentLegalityError(wp, 0, XLT("Halting; error limit has been reached"), false, &st);
-  if (st.report && std::fclose(st.report) != 0 && w.status == 0) w.status = ErrnoErr();
+  if (st.report && w.status == 0) {
+    if (const KvReplaceResult r = KvSafeCommit(&report); r.stage != KV_REPLACE_OK) {
+      errno = r.err ? r.err : EIO;
+      w.status = ErrnoErr();
+    }
+  }
+  KvSafeAbort(&report);
   if (count) *count = st.errors;
   if (lines) *lines = st.lines;
   else WpFreeLegalityLines(wp, st.lines);

@@ -3,6 +3,7 @@
 #include "kelcells.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,7 @@
 #include "kelstate.h"
 #include "dumpwrite.h"
 #include "errcodes.h"
+#include "kvsafefile.h"
 #include "afileinfo.h"
 #include "kvdump.h"
 #include "movefix.h"
@@ -660,8 +662,12 @@ KelData SSKelDeleteEmptyCells(SSX* ctx) {
 KelData SSKelDebugDumpAttrs(SSX* ctx, KelData name) {
   if (!KvIsString(name)) SSKelAbort(ctx, 4135, nullptr, XLT("filename not specified"));
   const std::string path = ssKelCut(KvStrPtrFromDataPtr(name));
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) SSKelStrAbort(ErrnoErr(), nullptr, path.c_str());
+  // The dump is made whole in memory and replaces an older file only then; a file
+  // that cannot be written is refused before anything is made.
+  if (const int refused = KvOutputRefusal(path.c_str())) {
+    errno = refused;
+    SSKelStrAbort(ErrnoErr(), nullptr, path.c_str());
+  }
   SSDumpWriter& w = ssDumpWriter();
   if (w.buffer.data) ssFreeWriteBuf(ctx, &w.buffer);
   int status = ssAllocWriteBuf(ctx, &w.buffer) ? 0 : ErrnoErr();
@@ -701,9 +707,14 @@ KelData SSKelDebugDumpAttrs(SSX* ctx, KelData name) {
   }
   freeDumpAttrTable(ctx);
   w.dumping = wasDumping;
-  if (status == 0 && std::fwrite(w.buffer.data, 1, size_t(w.buffer.length), file) != size_t(w.buffer.length))
-    status = ErrnoErr();
-  if (std::fclose(file) != 0 && status == 0) status = ErrnoErr();
+  if (status == 0) {
+    const KvReplaceResult r =
+        KvSafeReplaceFileBytes(path, KvTargetMode(path), w.buffer.data, size_t(w.buffer.length));
+    if (r.stage != KV_REPLACE_OK) {
+      errno = r.err ? r.err : EIO;
+      status = ErrnoErr();
+    }
+  }
   ssFreeWriteBuf(ctx, &w.buffer);
   if (status) SSKelStrAbort(status, XLT("Error writing to file "), path.c_str());
   return KV_NULL;

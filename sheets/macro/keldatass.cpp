@@ -11,6 +11,7 @@
 #include "afileinfo.h"
 #include "dumpline.h"
 #include "kelbdata.h"
+#include "kvsafefile.h"
 #include "ofruntime.h"
 #include "refstr.h"
 #include "sshost.h"
@@ -143,17 +144,10 @@ int KelDataToSSFile(SSX* ctx, KelData datum, const char* path) {
   }
   f.line("*END SPREADSHEETS\n");
   if (!f.ok) return failure(ENOMEM);
-  // Written in one go once complete; a failed write or close leaves no file.
-  FILE* out = std::fopen(path, "w");
-  if (!out) return failure(errno);
-  const bool written = std::fwrite(f.buf.data, 1, size_t(f.buf.length), out) == size_t(f.buf.length);
-  int error = written ? 0 : (errno ? errno : EIO);
-  if (std::fclose(out) != 0 && !error) error = errno ? errno : EIO;
-  if (error) {
-    unlink(path);
-    return failure(error);
-  }
-  return 0;
+  // Written in one go once complete, in the old file's place only once whole: a
+  // failed write leaves an older file as it was, and makes none.
+  const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvTargetMode(path), f.buf.data, size_t(f.buf.length));
+  return r.stage == KV_REPLACE_OK ? 0 : failure(r.err ? r.err : EIO);
 }
 
 int KelDataToSS(SSX* ctx, const char* dataPath, const char* path) {

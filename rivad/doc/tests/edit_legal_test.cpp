@@ -1,8 +1,13 @@
 // The legality check on real documents and on documents broken by hand: the
 // messages each fault gives, the error limit, wrapping and the report file.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +186,21 @@ TEST_F(LegalTest, ReportFileGetsEveryLineAndOneThatCannotBeMadeGivesTheHostCode)
   errno = ENOENT;
   int missing = ErrnoErr();
   EXPECT_EQ(WpCheckDocumentLegality(wp, 0, true, 0, (scratch() + "/no/such/dir").c_str(), &count, nullptr), missing);
+  // A report that cannot be written whole (past the file-size limit) fails and
+  // leaves the older one as it was, where it was cut.
+  const std::string older = "an older report\n";
+  std::ofstream(path) << older;
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{24, 24};
+    setrlimit(RLIMIT_FSIZE, &small);
+    _exit(WpCheckDocumentLegality(wp, 0, true, 0, path.c_str(), nullptr, nullptr) != 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(slurp(path), older);
 }
 
 }  // namespace

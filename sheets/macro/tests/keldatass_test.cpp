@@ -3,9 +3,12 @@
 // and a target that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -112,6 +115,31 @@ TEST(MacroDataFile, AnUnwritableTargetLeavesNoFile) {
   const std::string path = "/nonexistent-dir/data.ks";
   EXPECT_EQ(KelDataToSSFile(d.ctx, KvMakeIntData(3), path.c_str()), 10252 + ENOENT);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+// A write that fails part way (here past the file-size limit) leaves the older file
+// as it was, where it was cut and then removed.
+TEST(MacroDataFile, AFailedWriteKeepsTheOlderFile) {
+  const std::string path = "/tmp/keldatass-old-" + std::to_string(getpid()) + ".ks";
+  std::ofstream(path) << "the old file\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{512, 512};
+    setrlimit(RLIMIT_FSIZE, &small);
+    SheetDoc d;
+    KelData rows = KvMakeArray(0);
+    for (int i = 0; i < 200; ++i) rows = KvAddStrToArray(rows, i, "a text of some length to pass the limit");
+    _exit(KelDataToSSFile(d.ctx, rows, path.c_str()) == 10252 + EFBIG ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "the old file\n");
+  unlink(path.c_str());
 }
 
 TEST(MacroDataFile, EuropeanNumberTextsTurnIntoUnitedStatesOnes) {
