@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "kvclipkel.h"
 #include "kvdatafile.h"
 #include "kvlinks.h"
+#include "kvsafefile.h"
 #include "kvselection.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -206,9 +208,12 @@ int WpDocToAscii(WPX* wp, const char* text, const char* path) {
     int start = 0, end = 0;
     if (copyFlow(doc->beads, doc->numBeads, &start, &end)) {
       const std::string plain = wpGetRawText(doc, doc->beads, start + 1, end - 1);
-      FILE* out = std::fopen(path, "w");
-      if (!out || std::fwrite(plain.data(), 1, plain.size(), out) != plain.size()) status = ErrnoErr();
-      if (out && std::fclose(out) != 0 && !status) status = ErrnoErr();
+      // The text replaces an older file only once it is whole.
+      const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvTargetMode(path), plain.data(), plain.size());
+      if (r.stage != KV_REPLACE_OK) {
+        errno = r.err ? r.err : EIO;
+        status = ErrnoErr();
+      }
     }
   }
   WpCleanDocStruct(doc);

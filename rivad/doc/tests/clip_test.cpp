@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -728,6 +729,20 @@ TEST_F(Clip, PlainTextOfADocumentAndNamedStylesOnTheClipboard) {
   EXPECT_EQ(WpDocToAscii(wp, doc.c_str(), path("plain.txt").c_str()), 0);
   EXPECT_EQ(readFile(path("plain.txt")), "first line\nsecond\n");
   EXPECT_NE(WpDocToAscii(wp, doc.c_str(), path("missing/plain.txt").c_str()), 0) << "an unwritable path";
+  // A write that fails part way (past the file-size limit) leaves the older text.
+  const std::string older = path("older.txt");
+  std::ofstream(older) << "older text\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{4, 4};
+    setrlimit(RLIMIT_FSIZE, &small);
+    _exit(WpDocToAscii(wp, doc.c_str(), older.c_str()) != 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(older), "older text\n");
 
   auto* quote = static_cast<EdStyleBead*>(bead(ED_STYLE));
   quote->attrs->styleName = WpStyleName(wp, "Quote");
