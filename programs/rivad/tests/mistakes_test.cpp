@@ -313,6 +313,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {display + B + "docrtf big.kw {out} -s " + suite, "big.kw"},
       {B + "dochtml big.kw {out}", "big.kw"},
       {B + "docresave big.kw {out}", ""},
+      {B + "docsample {out}", ""},
       {B + "xmldoc doc.xml {out}", "doc.xml", "", true},
       {B + "plaindoc -p big.txt {out}", "big.txt"},
       {display + B + "msworddoc attrs.doc {out}", "attrs.doc"},
