@@ -217,6 +217,7 @@ TEST_F(Translator, A1FormulasReadAsA1References) {
       {"total*2", "total*2"},
       {"AND(A1>0;B1>0)", "XLAND(A1>0,B1>0)"},
       {"VLOOKUP(A1;B1:D9;3)", "XVLOOKUP(A1,B1..D9,2)"},
+      {"HLOOKUP(5;$A$1:$A$1;1;0)+A1:A1", "XHLOOKUP(5,$A$1..$A$1,0,0)+A1"},
       {"ZZ1+A16000", "ZZ1+A16000"},
       {"b2*c2", "B2*C2"},
       // What the dump cannot take: the cell keeps its value.
