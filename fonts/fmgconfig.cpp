@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fmgutil.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -233,10 +234,9 @@ bool config_write(const char* section, const char* key, const char* value) {
   if (!u_config_data) return !section || !*section;  // no HOME: nothing to keep
   if (!section || !*section) {
     if (u_config_len <= 1) return true;
-    FILE* f = std::fopen(u_config_path.c_str(), "w");
-    if (!f) return false;
-    std::fwrite(u_config_data + 1, 1, u_config_len - 1, f);
-    return std::fclose(f) == 0;
+    // The user's settings are replaced whole, or kept as they were.
+    return KvSafeReplaceFileBytes(u_config_path, KvTargetMode(u_config_path), u_config_data + 1, u_config_len - 1)
+               .stage == KV_REPLACE_OK;
   }
   if (!key || !*key) {
     std::string keys;

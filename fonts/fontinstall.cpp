@@ -12,6 +12,7 @@
 #include "fmgconfig.h"
 #include "fmgutil.h"
 #include "fontcat.h"
+#include "kvsafefile.h"
 #include "localfont.h"
 
 namespace {
@@ -140,9 +141,9 @@ const char* fmg_fix_ASCII_file(const char* path) {
   fixed.reserve(data.size());
   for (size_t i = 0; i < data.size(); ++i)
     if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) fixed.push_back(data[i]);
-  const int fd = open(path, O_WRONLY | O_TRUNC);
-  if (fd < 0) return Say(&error, "Cannot recreate file:\n%s", path);
-  const bool written = WriteAll(fd, fixed);
-  if (close(fd) != 0 || !written) return Say(&error, "Cannot write file:\n%s", path);
+  // The file takes its fixed lines whole, or stays as it was.
+  const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvTargetMode(path), fixed.data(), fixed.size());
+  if (r.stage == KV_REPLACE_OPEN) return Say(&error, "Cannot recreate file:\n%s", path);
+  if (r.stage != KV_REPLACE_OK) return Say(&error, "Cannot write file:\n%s", path);
   return nullptr;
 }

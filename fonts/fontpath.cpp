@@ -14,6 +14,7 @@
 #include "fmgconfig.h"
 #include "fmgutil.h"
 #include "fontcat.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -270,8 +271,11 @@ bool fpe_save(FmgElement* fpe) {
   if (!IsFpe(fpe)) return false;
   if (!(fpe->flags & kFpeChanged)) return true;
   if (fpe->flags & kFpeReadOnly) return false;
-  FILE* f = std::fopen(InDir(fpe, kFpeCatalogueFile).c_str(), "w");
-  if (!f) return false;
+  // The catalogue file replaces the older one only once it is whole.
+  const std::string catalogue = InDir(fpe, kFpeCatalogueFile);
+  KvSafeWriter saved;
+  if (KvSafeBegin(catalogue, KvTargetMode(catalogue), &saved).stage != KV_REPLACE_OK) return false;
+  FILE* f = saved.stream;
   fpe->installed.clear();
   auto state = [](unsigned flags) { return flags & kFmgActive ? '*' : ' '; };
   for (FmgCatalogue* c = cat_find(nullptr, nullptr, fpe); c; c = cat_find(c, nullptr, fpe)) {
@@ -294,7 +298,7 @@ bool fpe_save(FmgElement* fpe) {
     std::fprintf(f, "%c%c %s %s\n", 'N', '*', Cut(e.file, 99).c_str(), Cut(e.xlfd, 199).c_str());
     fpe_remove_file(fpe, e.file.c_str(), nullptr, false);
   }
-  if (std::fclose(f) != 0) return false;
+  if (KvSafeCommit(&saved).stage != KV_REPLACE_OK) return false;
   cat_clean(fpe, false);
   fpe->flags &= ~kFpeChanged;
   return true;

@@ -12,6 +12,7 @@
 #include "fmgconfig.h"
 #include "fmgutil.h"
 #include "kvbytes.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -195,8 +196,12 @@ const char* type1_convert(const char* source, const char* target, int mode) {
   if (stat(source, &st) != 0 || access(source, R_OK) != 0) return Fail("Cannot open file:\n%s", source);
   std::vector<unsigned char> data;
   if (!fmg_read_file(source, &data)) return Fail("Cannot read file:\n%s", source);
-  FILE* out = std::fopen(target, "w");
-  if (!out) return Fail("Cannot create file:\n%s", target);
+  // The converted font replaces an older file only once it is whole: a font that
+  // turns out to be invalid, or a failed write, leaves that file as it was.
+  KvSafeWriter converted;
+  if (KvSafeBegin(target, KvTargetMode(target), &converted).stage != KV_REPLACE_OK)
+    return Fail("Cannot create file:\n%s", target);
+  FILE* out = converted.stream;
   bool ok = false;
   if (mode == 1) {
     ok = type1_to_binary(data.data(), data.size(), out);
@@ -206,8 +211,11 @@ const char* type1_convert(const char* source, const char* target, int mode) {
     char name[256];
     ok = type1_fontname(source, name, sizeof name) && type1_to_ASCII(data.data(), data.size(), out, name);
   }
-  ok = std::fclose(out) == 0 && ok;
-  return ok ? nullptr : Fail("Invalid font file:\n%s", source);
+  if (!ok) {
+    KvSafeAbort(&converted);
+    return Fail("Invalid font file:\n%s", source);
+  }
+  return KvSafeCommit(&converted).stage == KV_REPLACE_OK ? nullptr : Fail("Cannot write file:\n%s", target);
 }
 
 bool type1_fontname(const char* path, char* out, size_t size) {

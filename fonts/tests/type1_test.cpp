@@ -102,6 +102,13 @@ TEST_F(Type1Test, BadFilesGiveTheirTexts) {
                ("Cannot create file:\n" + P("no/such/o")).c_str());
   EXPECT_STREQ(type1_convert(P("odd.pfa").c_str(), P("o").c_str(), 7),
                ("Invalid font file:\n" + P("odd.pfa")).c_str());
+  // No failed conversion makes a file, nor cuts an older one.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "o"));
+  WriteFile(dir_ / "o", "an older file");
+  EXPECT_STREQ(type1_convert(P("short.pfb").c_str(), P("o").c_str(), 0),
+               ("Invalid font file:\n" + P("short.pfb")).c_str());
+  std::ifstream in(dir_ / "o");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older file");
 }
 
 TEST(Type1Lines, HexLinesAndDigits) {
