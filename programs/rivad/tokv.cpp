@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kvsafefile.h"
 #include "kvstart.h"
@@ -64,6 +65,9 @@ int Copy_A_File(const std::string& source, const std::string& target) {
   return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
 }
 
+// The copies -sb asks for, made once every name of the run is checked.
+std::vector<std::string> gCopies;
+
 void applyOption(const std::string& o) {
   if (o.empty()) return;
   auto second = [&](char c) { return o.size() > 1 && o[1] == c; };
@@ -86,14 +90,7 @@ void applyOption(const std::string& o) {
       else if (second('f')) bi_report_fonts = 1;
       break;
     case 's':
-      if (second('b')) {
-        std::string path = o.substr(2);
-        // A copy made over the input itself would empty it before it is read.
-        const int e = KvSameFile(bi_doc_filename.c_str(), path.c_str()) ? -1 : Copy_A_File(bi_doc_filename, path);
-        if (e)
-          dc_print_error(dc_format("Could not copy '%s' to '%s': %s\n", bi_doc_filename.c_str(), path.c_str(),
-                                   e < 0 ? kKvOutputIsInput : std::strerror(e)));
-      }
+      if (second('b')) gCopies.push_back(o.substr(2));
       break;
     case 'u':
       if (second('s')) bi_unknown_spaces = 1;
@@ -104,6 +101,30 @@ void applyOption(const std::string& o) {
     case 'd': bi_debug = 1; break;
     case 'v': bi_pelluma_rev = o.substr(1); break;
     default: break;
+  }
+}
+
+// Every file the run writes (the output, the copies, the reports asked for) is
+// checked before the first is written: none may be the input or another of them,
+// and each must be one the user may write. A mistake in any name is said with the
+// file and the reason, and the run ends with nothing written, the error report
+// neither.
+void checkOutputs() {
+  std::vector<std::string> outputs = {bi_mash_filename};
+  outputs.insert(outputs.end(), gCopies.begin(), gCopies.end());
+  if (bi_errs_file) outputs.push_back(dc_report_path(".err"));
+  if (bi_report_fonts) outputs.push_back(dc_report_path(".fnt"));
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const char* path = outputs[i].c_str();
+    std::string why;
+    if (KvSameFile(bi_doc_filename.c_str(), path)) why = kKvOutputIsInput;
+    for (size_t j = 0; j < i && why.empty(); ++j)
+      if (KvSameTarget(outputs[j].c_str(), path)) why = kKvOutputTwice;
+    if (why.empty())
+      if (const int err = KvOutputRefusal(path)) why = std::strerror(err);
+    if (why.empty()) continue;
+    bi_errs_file = 0;
+    dc_print_fatal(outputs[i] + ": " + why + "\n");
   }
 }
 
@@ -139,6 +160,15 @@ void dc_parse_args(int argc, char** argv) {
   bi_mash_filename = out;
   if (argc > 3) bi_bramble_display = std::atoi(argv[3]);
   if (argc > 4) parseOptions(argv[4]);
+  checkOutputs();
+  // Each copy is made at once, before the input is read; one that fails (a full
+  // disk, the file-size limit) ends the run before the output is written.
+  for (const std::string& path : gCopies)
+    if (const int e = Copy_A_File(bi_doc_filename, path)) {
+      bi_errs_file = 0;
+      dc_print_fatal(dc_format("Could not copy '%s' to '%s': %s\n", bi_doc_filename.c_str(), path.c_str(),
+                               std::strerror(e)));
+    }
 }
 
 }  // namespace

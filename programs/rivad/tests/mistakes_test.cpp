@@ -106,6 +106,9 @@ protected:
     for (int line = 1; line <= 300; ++line) text += "Line " + std::to_string(line) + " of a text longer than the limit.\n";
     std::ofstream(files + "/big.txt") << text;
     made(kBin + "/plaindoc big.txt big.kw");
+    // The document under the names of tokv's reports.
+    fs::copy_file(files + "/big.kw", files + "/big.err");
+    fs::copy_file(files + "/big.kw", files + "/big.fnt");
     made(kBin + "/gfxconv -s " + std::string(KV_GFXCONV_SUITE) + " -o kg pic.png pic.kg");
     made(kBin + "/fromkv4 doc.kw doc.vif");
     // A picture of noise, whose PNG passes the small disk below.
@@ -359,6 +362,8 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       continue;
     outputs.push_back({B + name + " doc.vif {out}", "doc.vif", "", true});
   }
+  // tokv's copy of its input (-sb), made before its output.
+  outputs.push_back({B + "tokv big.kw new.kw 0 ' -sb{out}'", "big.kw", "new.kw"});
   for (const Output& o : outputs) {
     const auto with = [&](const std::string& out) {
       std::string c = o.command;
@@ -391,6 +396,16 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   }
   // A decoder whose input names itself.
   table.push_back({B + "kvdecode self.uu", {"self.uu", kKvOutputIsInput}});
+  // tokv's reports, named after the user beside its output (the error report, the
+  // font report): the superuser's, the user's read-only one, its input, its copy.
+  for (const auto& [option, ext] : {std::pair{"-pd", ".err"}, std::pair{"-pf", ".fnt"}}) {
+    const std::string tokv = B + "tokv ", opts = std::string(" 0 ' ") + option;
+    table.push_back({"USER=root " + tokv + "big.kw new.kw" + opts + "'", {"root" + std::string(ext), "Permission denied"}});
+    table.push_back({"USER=ro " + tokv + "big.kw new.kw" + opts + "'", {"ro" + std::string(ext), "Permission denied"}});
+    table.push_back({"USER=big " + tokv + "big" + ext + " new.kw" + opts + "'", {"big" + std::string(ext), kKvOutputIsInput}});
+    table.push_back({"USER=copy " + tokv + "big.kw new.kw" + opts + " -sbcopy" + ext + "'",
+                     {"copy" + std::string(ext), kKvOutputTwice}});
+  }
   RecordProperty("rows", int(table.size()));
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
@@ -426,13 +441,16 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     chmod((files + "/noread.xls").c_str(), 0);
     // A file of the superuser's in the user's folder, and the user's read-only one.
     lchown((files + "/site/index.html").c_str(), 0, 0);
-    old("root.out");
-    old("ro.out");
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      lchown((files + "/ro.out").c_str(), nobody->pw_uid, nobody->pw_gid);
+    // (tokv's reports take their own suffixes).
+    for (const std::string ext : {".out", ".err", ".fnt"}) {
+      old("root" + ext);
+      old("ro" + ext);
+      if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        lchown((files + "/ro" + ext).c_str(), nobody->pw_uid, nobody->pw_gid);
+      }
+      chmod((files + "/ro" + ext).c_str(), 0444);
     }
-    chmod((files + "/ro.out").c_str(), 0444);
   };
   fresh();
   const std::map<std::string, std::string> before = contents();

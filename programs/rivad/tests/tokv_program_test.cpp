@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kvsafefile.h"
 #include "programrun.h"
 #include "tokvcase.h"
 
@@ -153,16 +154,17 @@ TEST_F(TokvProgram, TheSaveCopyIsTheUsersOwn) {
   struct stat st{};
   ASSERT_EQ(stat((dir + "/copy.kw").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // A copy that cannot be made is said, and the conversion goes on.
+  // A copy that cannot be made, or one over the input itself, is refused with the
+  // file and the reason before anything is written: the older output stays.
   std::string err;
-  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + dir + "/no/such/copy'", &err), 0);
-  EXPECT_NE(err.find("ERROR: Could not copy"), std::string::npos) << err;
-  // Nor is a copy made over the input itself, which would empty it first.
-  const std::string before = Slurp(in);
-  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + in + "'", &err), 0);
-  EXPECT_NE(err.find("ERROR: Could not copy"), std::string::npos) << err;
+  const std::string before = Slurp(in), output = Slurp(dir + "/out.kw");
+  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + dir + "/no/such/copy'", &err), 100);
+  EXPECT_NE(err.find(dir + "/no/such/copy: No such file or directory"), std::string::npos) << err;
+  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + in + "'", &err), 100);
+  EXPECT_NE(err.find(in + ": " + kKvOutputIsInput), std::string::npos) << err;
   EXPECT_EQ(Slurp(in), before);
-  EXPECT_NE(members(Slurp(dir + "/out.kw")).main.find("Hello"), std::string::npos);
+  EXPECT_EQ(Slurp(dir + "/out.kw"), output);
+  EXPECT_NE(members(output).main.find("Hello"), std::string::npos);
   // A copy that fails part way (the file-size limit) leaves an older file whole.
   const std::string big = write("big.txt", std::string(8000, 'x'));
   ASSERT_EQ(run(kBin + "/plaindoc " + big + " " + dir + "/big.kw"), 0);
