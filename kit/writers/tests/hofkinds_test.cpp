@@ -100,8 +100,9 @@ TEST(HofKinds, EachSectionKeepsItsOwn) {
     EXPECT_TRUE(holdsInOrder(back, {"Portrait header words", "Portrait body words", "Landscape header words",
                                     "Landscape footer words", "Landscape body words"}));
     EXPECT_GT(back.find("Landscape footer words"), back.find("Portrait body words")) << back;
-    const int footer = kindHolding(back, "Landscape footer words");  // every page's, or odd and even pages'
-    EXPECT_TRUE(footer > 0 && footer % 2 == 0) << footer << "\n" << back;
+    for (const char* text : {"Portrait header words", "Landscape header words"})
+      EXPECT_EQ(kindsHolding(back, text), std::set<int>{1}) << text << "\n" << back;
+    EXPECT_EQ(kindsHolding(back, "Landscape footer words"), std::set<int>{2}) << back;
   }
 }
 
