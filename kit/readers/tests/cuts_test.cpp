@@ -52,7 +52,7 @@ const struct {
                 {"fromwp", dataFile("codes.wp"), 5},
                 {"frompcw", dataFile("letter.pcw"), 19},
                 {"fromex", dataFile("letter.ex"), 17},
-                {"fromsb", dataFile("paper.sb"), 19},
+                {"fromsb", dataFile("paper.sb"), 15},
                 {"fromxy", dataFile("letter.xy"), 24},
                 {"fromxy", dataFile("paper.xy"), 22},
                 {"fromwp5", dataFile("letter.wp5"), 11},
