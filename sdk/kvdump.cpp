@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "kvsafefile.h"
+
 // ---- format-string arrays ---------------------------------------------------------
 
 namespace {
@@ -248,13 +250,12 @@ void KvDumpDatum(KelData value, FILE* stream) {
 void KvPrintfDatum(KelData value) { KvDumpDatum(value, stdout); }
 
 void KvFileDatum(const char* path, KelData value) {
-  FILE* f = std::fopen(path, "w");
-  if (!f) {
-    std::fprintf(stderr, "Could not open dumpfile %s\n", path);
-    return;
-  }
-  DumpLines(value, f);
-  std::fclose(f);
+  // The dump replaces an older file only once it is whole.
+  const KvReplaceResult r = KvSafeReplaceFile(path, KvTargetMode(path), [&](FILE* f) {
+    DumpLines(value, f);
+    return 0;
+  });
+  if (r.stage != KV_REPLACE_OK) std::fprintf(stderr, "Could not open dumpfile %s\n", path);
 }
 
 // The file is made with mkstemp (owner-only, never an existing path), so another

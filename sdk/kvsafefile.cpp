@@ -444,11 +444,7 @@ FILE* KvOpenInput(const char* path, bool again, int* refusal) {
   return f;
 }
 
-mode_t KvNewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
+mode_t KvNewFileMode() { return KvTargetMode("", 0666); }
 
 bool KvSameTarget(const char* a, const char* b) {
   if (!a || !b || !*a || !*b) return false;
@@ -477,9 +473,12 @@ int KvOutputRefusal(const char* path) {
   return 0;
 }
 
-mode_t KvTargetMode(const std::string& target) {
+mode_t KvTargetMode(const std::string& target, mode_t created) {
   struct stat st;
-  return stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : KvNewFileMode();
+  if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return created & 07777 & ~mask;
 }
 
 std::string KvDirectoryOf(const std::string& path) {

@@ -74,8 +74,9 @@ int KvOutputRefusal(const char* path);
 
 // The mode of a new file: 0666 less the process's umask.
 mode_t KvNewFileMode();
-// The mode a replacement of target takes: the regular file's own, else a new file's.
-mode_t KvTargetMode(const std::string& target);
+// The mode a replacement of target takes: the regular file's own, else a new file's
+// (created, as open takes it, less the process's umask).
+mode_t KvTargetMode(const std::string& target, mode_t created = 0666);
 
 // The directory part of a path: "." without a slash, "/" for a file at the root.
 std::string KvDirectoryOf(const std::string& path);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "errcodes.h"
+#include "kvsafefile.h"
 
 intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_DATA, KvXA_GEGE_FILE, KvXA_EQN_FILE,
     KvXA_INSET, KvXA_LENGTH, KvXA_CLIPBOARD, KvXA_PRIMARY;
@@ -151,19 +152,12 @@ bool FSReadFileObjLine(KvFileObj* obj, char* out, size_t size) {
 }
 
 int FSWriteFileObjAsFile(KvFileObj* obj, const char* path, int mode) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) return ErrnoErr();
-  size_t done = 0;
-  while (done < obj->data.size()) {
-    const ssize_t n = write(fd, obj->data.data() + done, obj->data.size() - done);
-    if (n <= 0) {
-      const int code = ErrnoErr();
-      close(fd);
-      return code;
-    }
-    done += size_t(n);
-  }
-  return close(fd) == 0 ? 0 : ErrnoErr();
+  // The transfer replaces an older file only once it is whole.
+  const KvReplaceResult r =
+      KvSafeReplaceFileBytes(path, KvTargetMode(path, mode_t(mode)), obj->data.data(), obj->data.size());
+  if (r.stage == KV_REPLACE_OK) return 0;
+  errno = r.err ? r.err : EIO;
+  return ErrnoErr();
 }
 
 int FSReadFileIntoFileObj(const char* path, KvFileObj* obj) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "kvsafefile.h"
 #include "numcmp.h"
 #include "ofruntime.h"
 
@@ -168,31 +169,22 @@ int ut_convert(const char* source, int length, int mode, char* destination) {
 }
 
 int ut_file_convert(const char* input, const char* output, int mode) {
-  if (std::strcmp(input, output) == 0) return 1;
+  if (std::strcmp(input, output) == 0 || KvSameFile(input, output)) return 1;
   const int in = open(input, O_RDONLY | O_CLOEXEC);
   if (in < 0) return -1;
-  const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-  if (out < 0) {
-    close(in);
-    return -1;
-  }
-  static char buffer[32768];
+  // The converted file replaces an older one only once it is whole.
   int result = 0;
-  for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n <= 0) {
-      result = n < 0 ? -1 : 0;
-      break;
+  const KvReplaceResult r = KvSafeReplaceFile(output, KvTargetMode(output, 0660), [&](FILE* out) {
+    static char buffer[32768];
+    for (;;) {
+      const ssize_t n = read(in, buffer, sizeof buffer);
+      if (n <= 0) return n < 0 ? (result = -1) : 0;
+      ut_convert(buffer, int(n), mode, buffer);
+      if (std::fwrite(buffer, 1, size_t(n), out) != size_t(n)) return 1;
     }
-    ut_convert(buffer, int(n), mode, buffer);
-    if (write(out, buffer, size_t(n)) != n) {
-      result = -1;
-      break;
-    }
-  }
+  });
   close(in);
-  close(out);
-  return result;
+  return r.stage == KV_REPLACE_OK ? result : -1;
 }
 
 void ut_reset() {

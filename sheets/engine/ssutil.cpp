@@ -14,6 +14,7 @@
 #include "attrpool.h"
 #include "datefuncs.h"
 #include "errcodes.h"
+#include "kvsafefile.h"
 #include "names.h"
 #include "objtable.h"
 #include "ofruntime.h"
@@ -285,29 +286,13 @@ size_t getObjSize(SSX* ctx, uint32_t id) {
 }
 
 int SSWriteBufAsDoc(SSX*, const char* path, int mode, const void* bytes, long length) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) return ErrnoErr();
-  const auto* p = static_cast<const char*>(bytes);
-  long done = 0;
-  while (done < length) {
-    ssize_t n = write(fd, p + done, size_t(length - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A short write leaves no partial document behind.
-      if (n == 0) errno = ENOSPC;
-      int err = ErrnoErr();
-      close(fd);
-      unlink(path);
-      return err;
-    }
-    done += n;
-  }
-  if (close(fd) != 0) {
-    int err = ErrnoErr();
-    unlink(path);
-    return err;
-  }
-  return 0;
+  // The document replaces an older file only once it is whole: a short write leaves
+  // no partial document behind, and an older one as it was.
+  const KvReplaceResult r =
+      KvSafeReplaceFileBytes(path, KvTargetMode(path, mode_t(mode)), bytes, length > 0 ? size_t(length) : 0);
+  if (r.stage == KV_REPLACE_OK) return 0;
+  errno = r.err ? r.err : EIO;
+  return ErrnoErr();
 }
 
 int ssDocIsNative(int docType) { return KvDocTypeIsNative(docType); }

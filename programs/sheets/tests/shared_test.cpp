@@ -156,6 +156,12 @@ TEST(NativeTable, MapsBothWaysAndCopiesWithoutAFile) {
   std::ifstream back(converted);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "B^");
   EXPECT_EQ(ut_file_convert(in.c_str(), in.c_str(), 0), 1);
+  // Nor by another of its names: the input stays as it was.
+  const std::string twin = std::string(dir) + "/twin";
+  ASSERT_EQ(link(in.c_str(), twin.c_str()), 0);
+  EXPECT_EQ(ut_file_convert(in.c_str(), twin.c_str(), 0), 1);
+  std::ifstream kept(in);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "AB");
   std::filesystem::remove_all(dir);
   RuveCorvexDir.clear();
   ut_reset();

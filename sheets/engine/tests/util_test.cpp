@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "names.h"
@@ -215,6 +218,20 @@ TEST(Files, BufferIsWrittenWholeWithItsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u & ~0u & 0777 & ~umask(umask(0)));
   std::string missing = std::string(dir) + "/no/such/dir/doc.ks";
   EXPECT_GT(SSWriteBufAsDoc(d.ctx, missing.c_str(), 0640, text, 3), 10252);
+  // A write that fails part way (past the file-size limit) leaves the older document
+  // as it was, where it was cut and then removed.
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{8, 8};
+    setrlimit(RLIMIT_FSIZE, &small);
+    _exit(SSWriteBufAsDoc(d.ctx, path.c_str(), 0640, "a longer document", 17) > 10252 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, long(sizeof text - 1));
   unlink(path.c_str());
   rmdir(dir);
 }
