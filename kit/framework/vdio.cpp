@@ -1599,8 +1599,14 @@ std::vector<std::pair<std::string, NewFile>> gMovedFiles;
 std::vector<std::string> gConsumed;  // VdConsumeSideFile
 
 // A file made exclusively: the descriptor, or -1 with errno. O_EXCL refuses any
-// name that is there, a dangling link too, so nothing of the user's is followed.
+// name that is there, a dangling link too, so nothing of the user's is followed;
+// the run's target and source are taken too, the target while its new content
+// waits beside it (it would take the side file's place when the run ends).
 int createNew(const char* name) {
+  if (VdNameTaken(name)) {
+    errno = EEXIST;
+    return -1;
+  }
   return open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
@@ -1619,6 +1625,11 @@ FILE* adoptNew(const char* name, int fd) {
   return f;
 }
 }  // namespace
+
+bool VdNameTaken(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0 || KvSameTarget(name, OutFileName) || KvSameTarget(name, InFileName);
+}
 
 FILE* VdCreateNewFile(const char* name) {
   FILE* f = nullptr;

@@ -294,6 +294,9 @@ void VdForgetSideNumbers();
 // does, and the folder is as it was. The stream is open for reading and writing.
 // The failure of the call is noted as the file's (VdNoteFileOfError).
 FILE* VdCreateNewFile(const char* name);
+// Whether a side file may not take the name: a file or link has it, or it is the
+// run's target or source.
+bool VdNameTaken(const char* name);
 // A file the run made that it has removed or moved itself (null: every one, for a
 // new run in the same process), or one that it made (by a rename) another way and
 // that is to go with a failed run too.

@@ -489,8 +489,7 @@ void styleSheetName() {
   // names the style sheet it gets.
   D.FinalStyName = base.substr(0, 8) + ".sty";
   for (int n = 1; n < 100000; n++) {
-    struct stat st;
-    if (lstat((D.OutDir + D.FinalStyName).c_str(), &st) != 0 && errno == ENOENT) break;
+    if (!VdNameTaken((D.OutDir + D.FinalStyName).c_str())) break;
     std::string digits = std::to_string(n);
     D.FinalStyName = base.substr(0, 8 - std::min<size_t>(digits.size(), 8)) + digits + ".sty";
   }

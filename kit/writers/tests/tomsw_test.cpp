@@ -88,6 +88,13 @@ TEST(Tomsw, StyleSheetIsNamedAfterTheTarget) {
   EXPECT_EQ(u16(readFile(e.file("memo1.sty")), 0), 0xBE31u);
   EXPECT_EQ(memo.bytes.substr(0x1E, 10), std::string("MEMO1.STY\0", 10));
   EXPECT_NE(memo.log.find("Style sheet memo1.sty written."), std::string::npos) << memo.log;
+  // A target named as its own style sheet is no style sheet's name: the target
+  // would take its place as the run ends.
+  ScratchDir f;
+  Doc same = runWriter("tomsw", s, f, "page.sty");
+  ASSERT_EQ(same.status, 0) << same.log;
+  EXPECT_EQ(same.bytes.substr(0x1E, 10), std::string("PAGE1.STY\0", 10));
+  EXPECT_EQ(u16(readFile(f.file("page1.sty")), 0), 0xBE31u);
 }
 
 TEST(Tomsw, ParagraphPropertiesHoldTheirTabStops) {

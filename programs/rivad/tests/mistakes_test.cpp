@@ -126,6 +126,8 @@ protected:
     fs::create_directory(files + "/site");
     for (const char* name : {"site/index.html", "site/gfx001.html"}) old(name);
     made(kBin + "/kvencode doc.kw self.uu >self.uu");
+    // The kit's error lock, left by a run before as a link to where it may not go.
+    fs::create_symlink("elsewhere/lock", files + "/Verdane.Error");
   }
 };
 
@@ -269,6 +271,12 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     // files of their own beside the target.
     const std::string option = name.rfind("cpage", 0) == 0 ? " 1 437" : "";
     table.push_back({B + name + " missing.in old.out" + option, {"missing.in", enoent}});
+    // Under the error lock, whose file is there (a link that leads nowhere): the
+    // run converts nothing and writes no report through the link, nor over a
+    // target named as the lock's file.
+    const std::string lock = name.rfind("cpage", 0) == 0 ? " L 437" : " L";
+    table.push_back({B + name + " doc.vif old.out" + lock, {}});
+    table.push_back({B + name + " doc.vif Verdane.Error" + lock, {"Verdane.Error", "File exists"}});
     if (name.rfind("from", 0) == 0 && name != "fromvif") continue;
     table.push_back({B + name + " doc.vif none/o.out" + option, {"none/o.out", enoent}});
     if (name != "towmf" && name != "towwmf" && name != "toiff")
@@ -419,7 +427,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   const auto fresh = [&] {
     unmount();
     fs::remove_all(files);
-    fs::copy(pristine, files, fs::copy_options::recursive);
+    fs::copy(pristine, files, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     std::ofstream(files + "/noread.xls") << "x";
     // A named pipe, which a run may read once.
     ASSERT_EQ(mkfifo((files + "/fifo").c_str(), 0666), 0);
