@@ -147,8 +147,15 @@ std::string now() {
   return ctime(&t);  // ends with its line feed, as the reports expect
 }
 
+// While the command line is read ahead for its source files, the switches say
+// nothing and end nothing: they are read again as the conversions run.
+bool gReadingAhead = false;
+// Every source file of the command line, as ProcessFile names it.
+std::vector<std::string> gSources;
+
 void cmdMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void cmdMessage(const char* fmt, ...) {
+  if (gReadingAhead) return;
   if (!gHeaderShown) {
     fprintf(stderr, "%s: error in command line on %s", gProg.c_str(), now().c_str());
     gHeaderShown = true;
@@ -354,6 +361,7 @@ void applySwitch(size_t& i) {
     case 'p': if ((v = switchValue(i, 2))) setModuleDir(*v); return;
     case 'x': S.display = atoi(switchNumber(i, 2).c_str()); return;
     case 'v':
+      if (c2 == 0 && gReadingAhead) return;
       if (c2 == 0) {
         printf("Verdane version is %s.\n", kVdVersion);
         exit(0);
@@ -726,11 +734,23 @@ bool runChain(Conversion& cv, int& status) {
 
 // Converts one source file (ProcessFile); returns the status to end the run
 // with, or nothing to go on.
+// A source file's name as the conversion takes it.
+std::string sourceName(const std::string& n) {
+  bool asGiven = n[0] == '/' || n[0] == '~' || n.compare(0, 2, "./") == 0 || n.compare(0, 3, "../") == 0;
+  return asGiven ? n : "./" + n;
+}
+
+// Whether the path reaches a source file of the run: a target there would replace
+// a file the run reads, before or after its own conversion.
+bool isSourceOfRun(const std::string& path) {
+  for (const std::string& s : gSources)
+    if (s == path || KvSameFile(s.c_str(), path.c_str())) return true;
+  return false;
+}
+
 std::optional<int> ProcessFile(const std::string& name) {
   Conversion cv;
-  const std::string& n = name;
-  bool asGiven = n[0] == '/' || n[0] == '~' || n.compare(0, 2, "./") == 0 || n.compare(0, 3, "../") == 0;
-  std::string source = asGiven ? n : "./" + n;
+  std::string source = sourceName(name);
   std::string suffix = S.outSuffix;
   if (!suffix.empty() && suffix[0] != '.') suffix = "." + suffix;
   std::string target;
@@ -742,8 +762,9 @@ std::optional<int> ProcessFile(const std::string& name) {
     target = source + (suffix.empty() ? ".doc" : suffix);
   cv.source = ExpandPath(source);
   cv.target = ExpandPath(target);
-  // Never overwrite the source, under its own name or through a link.
-  if (cv.source == cv.target || KvSameFile(cv.source.c_str(), cv.target.c_str()))
+  // Never overwrite the source, nor another source file of the run, under its own
+  // name or through a link.
+  if (cv.source == cv.target || KvSameFile(cv.source.c_str(), cv.target.c_str()) || isSourceOfRun(cv.target))
     cv.target += suffix.empty() ? ".doc" : suffix;
   S.outName.reset();
 
@@ -818,6 +839,16 @@ int main(int argc, char** argv) {
   S.outVersion = v.empty() ? "0" : v[0];
   if (const char* ld = getenv("LD_LIBRARY_PATH")) gLdPath = ld;
 
+  // The source files first, each as its conversion will name it.
+  {
+    const Settings settings = S;
+    gReadingAhead = true;
+    for (size_t i = 1; i < gArgs.size(); i++)
+      if (isSwitch(i)) applySwitch(i);
+      else if (!gArgs[i].empty()) gSources.push_back(ExpandPath(sourceName(gArgs[i])));
+    gReadingAhead = false;
+    S = settings;
+  }
   bool converted = false;
   for (size_t i = 1; i < gArgs.size(); i++) {
     checkTerminate();

@@ -185,6 +185,24 @@ TEST(Driver, TargetFolderThatTakesNoNewFile) {
   EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
+// A target named as another source file of the run, converted before or after it,
+// gets the suffix as a target named as its own source does: no source is
+// replaced, where the first conversion wrote over the second's source.
+TEST(Driver, NoTargetTakesTheNameOfASourceOfTheRun) {
+  DriverDir dd;
+  for (const char* name : {"a.vif", "b.vif"}) std::filesystem::copy_file(progData("examples.vif"), dd.file(name));
+  const std::string source = readFile(dd.file("a.vif"));
+  for (const auto& args : {std::vector<std::string>{"-im", "fromvif", "-om", "tocode", "-o", "b.vif", "a.vif", "b.vif"},
+                           std::vector<std::string>{"-im", "fromvif", "-om", "tocode", "a.vif", "-o", "a.vif", "b.vif"}}) {
+    KitRun r = dd.drive(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dd.file("a.vif")), source);
+    EXPECT_EQ(readFile(dd.file("b.vif")), source);
+  }
+  EXPECT_EQ(readFile(dd.file("b.vif.doc")), listingOf("examples", dd.file("b.vif.doc")));
+  EXPECT_EQ(readFile(dd.file("a.vif.doc")), listingOf("examples", dd.file("a.vif.doc")));
+}
+
 // A file of the driver's own that it cannot make (its folder in the temporary
 // directory) is named with the system's reason, where the report named only the
 // target, which was never tried.
