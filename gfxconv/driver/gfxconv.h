@@ -78,7 +78,12 @@ struct GfxState {
 struct GfxRun {
   GE* ge;
   GfxState in, out, raster;
+  // A folder an output is made in before it takes its place (the web site's) and
+  // that place: a message names a file made there by the name it will have.
+  std::string madeIn = "", shownAs = "";
 };
+// The output's name as the messages give it.
+std::string gfxShownName(const GfxRun* run);
 
 // The format table.
 struct GfxFormatInfo {

@@ -33,6 +33,12 @@
 #include "pptwrite.h"
 #include "mfwrite.h"
 
+std::string gfxShownName(const GfxRun* run) {
+  const std::string name = run->in.outFileName;
+  if (run->madeIn.empty() || name.compare(0, run->madeIn.size(), run->madeIn) != 0) return name;
+  return run->shownAs + name.substr(run->madeIn.size());
+}
+
 namespace {
 
 GroupData* groupOf(thing* t) { return t ? static_cast<GroupData*>(t->data) : nullptr; }
@@ -54,13 +60,13 @@ bool imageTransformed(const ImageData* im) {
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
 void messageFor(const char* what, GfxRun* run) {
-  std::fprintf(stderr, what, gfxFormatName(run->out.formatCode), run->in.outFileName);
+  std::fprintf(stderr, what, gfxFormatName(run->out.formatCode), gfxShownName(run).c_str());
 }
 
 // The message of a failed write, with the system's reason when a call gave one (a
 // full disk, the file-size limit).
 void writeFailed(GfxRun* run, int reason) {
-  std::fprintf(stderr, "Error writing %s file %s", gfxFormatName(run->out.formatCode), run->in.outFileName);
+  std::fprintf(stderr, "Error writing %s file %s", gfxFormatName(run->out.formatCode), gfxShownName(run).c_str());
   if (reason) std::fprintf(stderr, ": %s", std::strerror(reason));
   std::fputc('\n', stderr);
 }

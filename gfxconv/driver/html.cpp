@@ -28,11 +28,16 @@ const char* const kKeywords[9] = {"**TITLE**", "**HEAD***", "**IMAGE**", "**PREV
 enum { kTitle, kHead, kImage, kPrev, kNext, kFirst, kMode, kNotes, kText };
 const char kHtmlSlash[] = "/";
 
+// The folder the site is being made in and the one it takes the place of, which the
+// messages name.
+std::string siteMade, siteShown;
+
 // One file of the site, whole: 0, or 25604 after naming the file and the reason.
 int writeSiteFile(const std::string& path, const std::string& data) {
   const KvReplaceResult r = KvSafeReplaceFileBytes(path, KvNewFileMode(), data.data(), data.size(), ".gfxconv-XXXXXX");
   if (r.stage == KV_REPLACE_OK) return 0;
-  std::fprintf(stderr, "Error writing HTML file %s: %s\n", path.c_str(), std::strerror(r.err ? r.err : EIO));
+  const std::string shown = path.compare(0, siteMade.size(), siteMade) == 0 ? siteShown + path.substr(siteMade.size()) : path;
+  std::fprintf(stderr, "Error writing HTML file %s: %s\n", shown.c_str(), std::strerror(r.err ? r.err : EIO));
   return 25604;
 }
 
@@ -450,6 +455,8 @@ int htmlExport(GfxRun* run) {
   umask(mask);
   chmod(made.c_str(), 0770 & ~mask);
   const std::string dir = made + DirSlash;
+  run->madeIn = siteMade = made;
+  run->shownAs = siteShown = outName;
   for (const char* b : {"gfx_one.gif", "gfx_prev.gif", "gfx_text.gif", "gfx_next.gif", "gfx_last.gif"})
     if (!status) status = copyButtonImage(&in, dir, b);
   if (!status) status = writeSlideIndexes(ge, dir);
@@ -464,6 +471,7 @@ int htmlExport(GfxRun* run) {
     status = convertPage(run, i, true);
   }
   std::strcpy(in.outFileName, outName.c_str());
+  run->madeIn.clear();
   if (!status) status = placeSite(made, outName);
   else std::fprintf(stderr, "Error writing HTML folder %s\n", outName.c_str());
   removeMade(made);
