@@ -36,7 +36,7 @@ static std::string gSideName;
 // A failed call on a channel's file names it (channel 1's side file, else a
 // working file) with the system's reason, where the error would name the target.
 static void noteChannelFile(int channel, int err) {
-  VdNoteFileOfError(channel == 1 && !gSideName.empty() ? gSideName.c_str() : "a temporary working file", err);
+  VdNoteFileOfError(channel == 1 && !gSideName.empty() ? gSideName.c_str() : kWorkFileName, err);
 }
 
 static bool madeHere(const char* name, const struct stat& st) {

@@ -1293,6 +1293,11 @@ int VdCloseWorkFile(FILE* file) {
   return r;
 }
 
+int VdWorkFileFailed(int err) {
+  VdNoteFileOfError(kWorkFileName, err ? err : EIO);
+  return ReportError(VD_ERR_WRITE);
+}
+
 FILE* VdOpenRegular(const char* path, bool followLinks) {
   if (!path || !*path) return nullptr;
   const int fd = open(path, O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));

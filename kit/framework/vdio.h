@@ -272,6 +272,12 @@ FILE* VdWorkFileBuffer(FILE* file);
 // the file's stream at its end.
 void VdWriteStraight(FILE* file);
 int VdCloseWorkFile(FILE* file);
+// A work file of the run (an anonymous or temporary one) that did not take its bytes
+// (a full disk, the file-size limit, found as its buffer is flushed or moved in):
+// the run's write error, named as a working file with the system's reason, where
+// reading it back would be taken for the source's. Returns ErrType.
+int VdWorkFileFailed(int err);
+inline constexpr const char* kWorkFileName = "a temporary working file";
 FILE* VdFileOpen(char* name, const char* mode);
 // A file a document names, opened for reading only when it is a regular file: null
 // for a missing one, a device, a FIFO or a directory (and, unless links are followed,

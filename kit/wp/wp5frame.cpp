@@ -1,6 +1,7 @@
 // The WordPerfect 5 writer's file frame: the three output streams and their byte
 // primitives, the file header and packet index blocks of the prefix, the joining
 // of the streams into the target, unit conversions and the saved-state stack.
+#include <cerrno>
 #include <cstring>
 
 #include "vdio.h"
@@ -132,7 +133,8 @@ void WriteIndex(int type) {
 
 void CopyStreamToOut(FILE* file) {
   if (!file || fseek(file, 0, SEEK_SET) != 0) {
-    ReportError(VD_ERR_WRITE);
+    if (file) VdWorkFileFailed(errno);
+    else ReportError(VD_ERR_WRITE);
     return;
   }
   uint8_t buf[16384];
@@ -141,7 +143,7 @@ void CopyStreamToOut(FILE* file) {
     if (n == 0) break;
     PutOutBytes(buf, n);
   }
-  if (ferror(file)) ReportError(VD_ERR_WRITE);
+  if (ferror(file)) VdWorkFileFailed(errno);
 }
 
 void UpdateWp5Header() {

@@ -2,6 +2,7 @@
 // around a nested pass of the main loop, footnotes, text columns, text colour,
 // merge fields, index marks and autonumber records. Lengths known only at the
 // end of a header, footer or footnote are written over their placeholders.
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 
 namespace {
 
-void positionFailed() { ReportError(VD_ERR_READ); }
+// A move in the body's work file fails as its buffer is written out: the work
+// file's failure (a full disk, the file-size limit).
+void positionFailed() { VdWorkFileFailed(errno); }
 
 // Writes a 16-bit value at an earlier body position and comes back to `back`.
 bool patchShort(long at, int value, long back) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "vdchars.h"
@@ -32,11 +33,16 @@ void outBytes(const void* data, size_t n) {
 
 void outVec(const std::vector<uint8_t>& v) { outBytes(v.data(), v.size()); }
 
-// Reads a whole temporary file; error 4 when it cannot be read.
+// Reads a whole temporary file; error 4 when it cannot be read, 5 with the reason
+// when what it was given could not all be written.
 std::vector<uint8_t> readTemp(FILE* f) {
   std::vector<uint8_t> v;
   if (!f) return v;
-  if (fflush(f) != 0 || fseek(f, 0, SEEK_END) != 0) {
+  if (fflush(f) != 0 || ferror(f)) {
+    VdWorkFileFailed(errno);
+    return v;
+  }
+  if (fseek(f, 0, SEEK_END) != 0) {
     ReportError(VD_ERR_READ);
     return v;
   }
@@ -59,8 +65,8 @@ long tempSize(FILE* f) {
 // Copies a temporary file to the target in 16 KB blocks.
 void appendFile(FILE* f) {
   if (!f) return;
-  if (fflush(f) != 0) {
-    ReportError(VD_ERR_WRITE);
+  if (fflush(f) != 0 || ferror(f)) {
+    VdWorkFileFailed(errno);
     return;
   }
   // Whole blocks between the two files where the target allows it.

@@ -607,6 +607,26 @@ TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
       for (const auto& e : fs::directory_iterator(full)) after[e.path().filename()] = Slurp(e.path());
       EXPECT_EQ(changes(before, after), "");
     }
+    // The file-size limit reached at each point of the run.
+    for (int kb = 1; kb <= 32; kb *= 2) {
+      const std::string lim = files + "/lim";
+      fs::remove_all(lim);
+      fs::create_directory(lim);
+      std::ofstream(lim + "/k7.vif", std::ios::binary) << stream;
+      std::ofstream(lim + "/vdimage.1", std::ios::binary) << raster;
+      own(lim);
+      for (const auto& e : fs::directory_iterator(lim)) own(e.path());
+      std::map<std::string, std::string> before, after;
+      for (const auto& e : fs::directory_iterator(lim)) before[e.path().filename()] = Slurp(e.path());
+      std::string said;
+      const int status = inFiles("cd lim && ulimit -f " + std::to_string(kb) + " && " + kit + w + " k7.vif t.out", &said);
+      if (status == 0 || status == 24) continue;
+      ++failures;
+      SCOPED_TRACE("the limit at " + std::to_string(kb) + " kB: " + said);
+      EXPECT_NE(said.find("File too large"), std::string::npos);
+      for (const auto& e : fs::directory_iterator(lim)) after[e.path().filename()] = Slurp(e.path());
+      EXPECT_EQ(changes(before, after), "");
+    }
     // A folder that takes no new file, with an old target the user may write.
     for (const std::string& how : {w + " k7.vif ro/t.out", "convdriver -im fromvif -om " + w + " -o ro/t.out k7.vif"}) {
       SCOPED_TRACE(how);
