@@ -347,8 +347,8 @@ int writeSlidePage(GE* ge, const HtmlPattern& pattern, const std::string& dir, i
 }
 
 // The site made in the folder beside its place takes that place: the whole folder
-// when none is there, else each of its files, once every one there has been found
-// writable. 0, or 25604 after naming the file and the reason.
+// when none is there, else its files all together, each replacing an older one only
+// once every one of them is whole. 0, or 25604 after naming the file and the reason.
 int placeSite(const std::string& made, const std::string& site) {
   struct stat st {};
   if (stat(site.c_str(), &st) != 0) {
@@ -365,17 +365,28 @@ int placeSite(const std::string& made, const std::string& site) {
     }
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
   }
-  for (const std::string& name : names)
-    if (const int err = KvOutputRefusal((site + "/" + name).c_str())) {
-      std::fprintf(stderr, "Error writing HTML file %s/%s: %s\n", site.c_str(), name.c_str(), std::strerror(err));
-      return 25604;
-    }
-  for (const std::string& name : names)
-    if (const int err = KvSafeCopyFile(made + "/" + name, site + "/" + name, ".gfxconv-XXXXXX")) {
-      std::fprintf(stderr, "Error writing HTML file %s/%s: %s\n", site.c_str(), name.c_str(), std::strerror(err));
-      return 25604;
-    }
-  return 0;
+  std::vector<KvSafeWriter> writers(names.size());
+  std::vector<KvSafeWriter*> all;
+  const auto failed = [&](size_t at, int err) {
+    for (KvSafeWriter* w : all) KvSafeAbort(w);
+    std::fprintf(stderr, "Error writing HTML file %s/%s: %s\n", site.c_str(), names[at].c_str(),
+                 std::strerror(err ? err : EIO));
+    return 25604;
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string target = site + "/" + names[i];
+    const KvReplaceResult r = KvSafeBegin(target, KvTargetMode(target), &writers[i], true, ".gfxconv-XXXXXX");
+    if (r.stage != KV_REPLACE_OK) return failed(i, r.err);
+    all.push_back(&writers[i]);
+    std::ifstream in(made + "/" + names[i], std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string data = bytes.str();
+    if (!in || std::fwrite(data.data(), 1, data.size(), writers[i].stream) != data.size()) return failed(i, errno);
+  }
+  size_t at = 0;
+  const KvReplaceResult r = KvSafeCommitAll(all.data(), all.size(), &at);
+  return r.stage == KV_REPLACE_OK ? 0 : failed(at, r.err);
 }
 
 // Removes the folder the site was made in, with what it holds.
