@@ -382,6 +382,9 @@ static void removeOutdatedMsgFile() {
 // device) is left as it was. The file takes the whole report or keeps what it had.
 static bool writeMsgFile(const char* name, const std::string& report) {
   struct stat st;
+  // A target or source of that name is no message file: the report would take the
+  // target's place, or be read back as the report and removed with it.
+  if (KvSameTarget(name, OutFileName) || KvSameTarget(name, InFileName)) return false;
   const bool ours = gMsgMade && strcmp(name, gMsgFileName) == 0;
   if (!ours && lstat(name, &st) == 0) return false;
   if (ours && (lstat(name, &st) != 0 || !S_ISREG(st.st_mode))) return false;

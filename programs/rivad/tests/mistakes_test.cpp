@@ -585,6 +585,18 @@ TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
       for (const auto& e : fs::directory_iterator(clean))
         if (const std::string n = e.path().filename(); n != "k7.vif" && n != "t.out" && n != "vdimage.1")
           made[w] += n + " ";
+      const bool target = fs::exists(clean + "/t.out");
+      // A target named as the run's message file is the target: the notes go to
+      // standard error, where the report was written over it and removed with it.
+      for (const auto& e : fs::directory_iterator(clean)) fs::remove_all(e.path());
+      std::ofstream(clean + "/k7.vif", std::ios::binary) << stream;
+      std::ofstream(clean + "/vdimage.1", std::ios::binary) << raster;
+      std::string said;
+      if (const int status = run("cd " + clean + " && " + kit + w + " k7.vif vdErrMsg.333 >/dev/null", &said);
+          (status == 0 || status == 24) && target) {
+        EXPECT_GT(fs::exists(clean + "/vdErrMsg.333") ? fs::file_size(clean + "/vdErrMsg.333") : 0, 0u) << said;
+        EXPECT_EQ(said.find("Unknown: Error File"), std::string::npos) << said;
+      }
     }
     // The disk filled at each point of the run.
     for (int pad = 0; pad <= 50; pad += 2) {
