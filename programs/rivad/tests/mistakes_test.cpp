@@ -329,6 +329,8 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {B + "plaindoc -p big.txt {out}", "big.txt"},
       {display + B + "msworddoc attrs.doc {out}", "attrs.doc"},
       {filter + "libkvxls book.xls {out}", "book.xls"},
+      {filter + "libkvmsw attrs.doc {out}", "attrs.doc"},
+      {sheet + "-w {out} -f book.ks", "book.ks"},
   };
   // Every writer of gfxconv: the first keyword of each format of its keyword table
   // (and its own drawing), run once on the picture to see what it writes: a file, a

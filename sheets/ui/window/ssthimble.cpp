@@ -376,6 +376,8 @@ int ssInitLoadStuff(SSX* ctx, int, int, int quiet, const char* viewText, const c
       return 0;
     }
     ctx->exitCode = int16_t(DumpWP(ctx, dedirPath, view, sheet, 0, nullptr));
+    // A document that could not be written is named with the reason.
+    if (ctx->exitCode) SSExitWithData(ctx, ctx->exitCode, dedirPath);
     return 0;
   }
   if ((ctx->docFlags & 1u) && !(ctx->docFlags & 2u)) {
