@@ -535,14 +535,22 @@ TEST_F(Mistakes, ASideFileThatCannotBeMadeIsNamed) {
   chmod((files + "/ro").c_str(), 0755);
 }
 
-// Every file a writer of the kit makes beside its target (a picture or graphics
-// file, a style sheet, a report), for every writer its usage finds, on a stream
-// with a picture: a run that fails on a full disk, wherever the disk fills, leaves
+// The files of a folder with their bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : fs::directory_iterator(folder)) all[e.path().filename()] = Slurp(e.path());
+  return all;
+}
+
+// Every file a program of the kit makes beside its target or its source (a picture
+// or graphics file, a style sheet, a report), for every writer its usage finds on
+// a stream with a picture, and for every reader on what a writer made of it: a run
+// that fails on a full disk or past the file-size limit, wherever in the run, leaves
 // the folder as it was (no side file made, the chain's picture it took in still
-// there, no message file); one in a folder that takes no new file either writes
-// its target or fails naming the file it could not make and the reason, the old
-// target as it was.
-TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
+// there, no message file); a writer in a folder that takes no new file either
+// writes its target or fails naming the file it could not make and the reason, the
+// old target as it was; a target named as the run's message file is the target.
+TEST_F(Mistakes, EveryFileAKitProgramMakesGoesWithAFailedRun) {
   if (geteuid() != 0) GTEST_SKIP() << "the full disk is a small file system that the superuser mounts";
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
@@ -552,18 +560,21 @@ TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
   for (uint32_t v : {0x59A66A95u, 8u, 4u, 8u, 32u, 1u, 0u, 0u})
     for (int b = 3; b >= 0; --b) raster += char(v >> (8 * b));
   for (int i = 0; i < 32; ++i) raster += char(i * 7);
-  std::vector<std::string> writers;
+  std::vector<std::string> writers, readers;
   for (const auto& entry : fs::directory_iterator(kBin)) {
     const std::string name = entry.path().filename(), usage = dir + "/usage";
-    if (name.rfind("to", 0) == 0 &&
-        std::system((kBin + "/" + name + " --help >" + usage + " 2>&1 </dev/null").c_str()) >= 0 &&
-        Slurp(usage).find(" [source [target") != std::string::npos)
-      writers.push_back(name);
+    if (std::system((kBin + "/" + name + " --help >" + usage + " 2>&1 </dev/null").c_str()) < 0 ||
+        Slurp(usage).find(" [source [target") == std::string::npos)
+      continue;
+    if (name.rfind("to", 0) == 0) writers.push_back(name);
+    if (name.rfind("from", 0) == 0) readers.push_back(name);
   }
   std::sort(writers.begin(), writers.end());
+  std::sort(readers.begin(), readers.end());
   ASSERT_GE(writers.size(), 15u);
+  ASSERT_GE(readers.size(), 20u);
   chmod(dir.c_str(), 0755);
-  const std::string full = files + "/full", ro = files + "/ro";
+  const std::string full = files + "/full", lim = files + "/lim", ro = files + "/ro";
   fs::create_directory(full);
   ASSERT_EQ(mount("tmpfs", full.c_str(), "tmpfs", 0, "size=80k"), 0);
   struct Unmount {
@@ -572,75 +583,62 @@ TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
   } unmount{full};
   const auto own = [&](const std::string& path) { lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid); };
   const std::string kit = "KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/";
+  const auto fill = [&](const std::string& folder, const std::map<std::string, std::string>& with) {
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+    for (const auto& [name, bytes] : with) std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    own(folder);
+    for (const auto& e : fs::directory_iterator(folder)) own(e.path());
+  };
+  // The program run in its folder (`run`, with `in` there) on a disk filled at each
+  // point of its run, and past the file-size limit at each: a run that fails
+  // says why and leaves the folder as it was. The failing runs are counted.
   int failures = 0;
-  std::map<std::string, std::string> made;  // the files each writer leaves beside its target
+  const auto failEverywhere = [&](const std::string& run, const std::map<std::string, std::string>& in) {
+    std::vector<std::pair<std::string, std::string>> ways;  // folder, what the run is given
+    for (int pad = 0; pad <= 50; pad += 2) ways.push_back({full, std::string(size_t(pad) * 1000, 'p')});
+    for (int kb = 1; kb <= 32; kb *= 2) ways.push_back({lim, "ulimit -f " + std::to_string(kb) + " && "});
+    fs::create_directory(lim);
+    for (const auto& [folder, way] : ways) {
+      std::map<std::string, std::string> with = in;
+      if (folder == full) with["pad"] = way;
+      fill(folder, with);
+      const std::map<std::string, std::string> before = FolderBytes(folder);
+      ASSERT_EQ(before.size(), with.size()) << "the disk is too small for the input";
+      std::string said;
+      const int status = inFiles("cd " + fs::path(folder).filename().string() + " && " + (folder == lim ? way : "") +
+                                     kit + run, &said);
+      if (status == 0 || status == 24) continue;
+      ++failures;
+      SCOPED_TRACE((folder == full ? "a full disk after " + std::to_string(way.size()) + " bytes: "
+                                   : "the limit: " + way) + said);
+      EXPECT_NE(said.find(folder == full ? "No space left on device" : "File too large"), std::string::npos);
+      EXPECT_EQ(changes(before, FolderBytes(folder)), "");
+    }
+  };
+  const std::map<std::string, std::string> picture = {{"k7.vif", stream}, {"vdimage.1", raster}};
+  std::map<std::string, std::string> made;  // the files each program leaves beside its target
+  std::map<std::string, std::string> outputs;  // what each writer makes of the stream
+  const std::string clean = dir + "/clean";
+  fs::create_directory(clean);
   for (const std::string& w : writers) {
     SCOPED_TRACE(w);
     // The files it makes when it can: the inventory the report gives.
-    {
-      const std::string clean = dir + "/clean";
-      fs::remove_all(clean);
-      fs::create_directory(clean);
-      std::ofstream(clean + "/k7.vif", std::ios::binary) << stream;
-      std::ofstream(clean + "/vdimage.1", std::ios::binary) << raster;
-      std::system(("cd " + clean + " && " + kit + w + " k7.vif t.out >/dev/null 2>&1").c_str());
-      for (const auto& e : fs::directory_iterator(clean))
-        if (const std::string n = e.path().filename(); n != "k7.vif" && n != "t.out" && n != "vdimage.1")
-          made[w] += n + " ";
-      const bool target = fs::exists(clean + "/t.out");
-      // A target named as the run's message file is the target: the notes go to
-      // standard error, where the report was written over it and removed with it.
-      for (const auto& e : fs::directory_iterator(clean)) fs::remove_all(e.path());
-      std::ofstream(clean + "/k7.vif", std::ios::binary) << stream;
-      std::ofstream(clean + "/vdimage.1", std::ios::binary) << raster;
-      std::string said;
-      if (const int status = run("cd " + clean + " && " + kit + w + " k7.vif vdErrMsg.333 >/dev/null", &said);
-          (status == 0 || status == 24) && target) {
-        EXPECT_GT(fs::exists(clean + "/vdErrMsg.333") ? fs::file_size(clean + "/vdErrMsg.333") : 0, 0u) << said;
-        EXPECT_EQ(said.find("Unknown: Error File"), std::string::npos) << said;
-      }
+    fill(clean, picture);
+    std::system(("cd " + clean + " && " + kit + w + " k7.vif t.out >/dev/null 2>&1").c_str());
+    for (const auto& [n, bytes] : FolderBytes(clean))
+      if (n != "k7.vif" && n != "t.out" && n != "vdimage.1") made[w] += n + " ";
+    const bool target = fs::exists(clean + "/t.out");
+    if (target) outputs[w] = Slurp(clean + "/t.out");
+    // A target named as the run's message file is the target: the notes go to
+    // standard error, where the report was written over it and removed with it.
+    fill(clean, picture);
+    std::string said;
+    if (const int status = run("cd " + clean + " && " + kit + w + " k7.vif vdErrMsg.333 >/dev/null", &said);
+        (status == 0 || status == 24) && target) {
+      EXPECT_GT(fs::exists(clean + "/vdErrMsg.333") ? fs::file_size(clean + "/vdErrMsg.333") : 0, 0u) << said;
+      EXPECT_EQ(said.find("Unknown: Error File"), std::string::npos) << said;
     }
-    // The disk filled at each point of the run.
-    for (int pad = 0; pad <= 50; pad += 2) {
-      for (const auto& e : fs::directory_iterator(full)) fs::remove_all(e.path());
-      std::ofstream(full + "/pad") << std::string(size_t(pad) * 1000, 'p');
-      std::ofstream(full + "/k7.vif", std::ios::binary) << stream;
-      std::ofstream(full + "/vdimage.1", std::ios::binary) << raster;
-      own(full);
-      for (const auto& e : fs::directory_iterator(full)) own(e.path());
-      std::map<std::string, std::string> before;
-      for (const auto& e : fs::directory_iterator(full)) before[e.path().filename()] = Slurp(e.path());
-      ASSERT_EQ(before["vdimage.1"], raster) << "the disk is too small for the stream";
-      std::string said;
-      const int status = inFiles("cd full && " + kit + w + " k7.vif t.out", &said);
-      if (status == 0 || status == 24) continue;
-      ++failures;
-      SCOPED_TRACE("the disk full after " + std::to_string(pad) + " kB: " + said);
-      EXPECT_NE(said.find("No space left on device"), std::string::npos);
-      std::map<std::string, std::string> after;
-      for (const auto& e : fs::directory_iterator(full)) after[e.path().filename()] = Slurp(e.path());
-      EXPECT_EQ(changes(before, after), "");
-    }
-    // The file-size limit reached at each point of the run.
-    for (int kb = 1; kb <= 32; kb *= 2) {
-      const std::string lim = files + "/lim";
-      fs::remove_all(lim);
-      fs::create_directory(lim);
-      std::ofstream(lim + "/k7.vif", std::ios::binary) << stream;
-      std::ofstream(lim + "/vdimage.1", std::ios::binary) << raster;
-      own(lim);
-      for (const auto& e : fs::directory_iterator(lim)) own(e.path());
-      std::map<std::string, std::string> before, after;
-      for (const auto& e : fs::directory_iterator(lim)) before[e.path().filename()] = Slurp(e.path());
-      std::string said;
-      const int status = inFiles("cd lim && ulimit -f " + std::to_string(kb) + " && " + kit + w + " k7.vif t.out", &said);
-      if (status == 0 || status == 24) continue;
-      ++failures;
-      SCOPED_TRACE("the limit at " + std::to_string(kb) + " kB: " + said);
-      EXPECT_NE(said.find("File too large"), std::string::npos);
-      for (const auto& e : fs::directory_iterator(lim)) after[e.path().filename()] = Slurp(e.path());
-      EXPECT_EQ(changes(before, after), "");
-    }
+    failEverywhere(w + " k7.vif t.out", picture);
     // A folder that takes no new file, with an old target the user may write.
     for (const std::string& how : {w + " k7.vif ro/t.out", "convdriver -im fromvif -om " + w + " -o ro/t.out k7.vif"}) {
       SCOPED_TRACE(how);
@@ -669,12 +667,31 @@ TEST_F(Mistakes, EveryFileAKitWriterMakesGoesWithAFailedRun) {
       chmod(ro.c_str(), 0755);
     }
   }
-  // The sweep met failures at all (a writer whose output fits beside the stream
-  // every time tells nothing), and the writers that make files of their own.
+  // Each reader on the first writer's document from which it makes files of its
+  // own (pictures beside its stream).
+  for (const std::string& r : readers) {
+    SCOPED_TRACE(r);
+    for (const auto& [w, document] : outputs) {
+      fill(clean, {{"in", document}});
+      std::system(("cd " + clean + " && " + kit + r + " in o.vif >/dev/null 2>&1").c_str());
+      std::string names;
+      for (const auto& [n, bytes] : FolderBytes(clean))
+        if (n != "in" && n != "o.vif") names += n + " ";
+      if (names.empty()) continue;
+      made[r] = names + "(of " + w + "'s document)";
+      failEverywhere(r + " in o.vif", {{"in", document}});
+      break;
+    }
+  }
+  // The sweep met failures at all (a program whose output fits beside its input
+  // every time tells nothing), and the programs that make files of their own.
+  RecordProperty("failing runs", failures);
   EXPECT_GT(failures, int(writers.size()));
   std::string inventory;
-  for (const auto& [w, names] : made) inventory += w + ": " + names + "\n";
-  for (const char* w : {"toiff", "toiw", "tomsw", "towmf"}) EXPECT_TRUE(made.count(w)) << w << "\n" << inventory;
+  for (const auto& [p, names] : made) inventory += p + ": " + names + "\n";
+  for (const char* p : {"toiff", "toiw", "tomsw", "towmf", "fromil5", "fromwp6"})
+    EXPECT_TRUE(made.count(p)) << p << "\n" << inventory;
+  RecordProperty("side files", inventory);
 }
 
 // The sheet saved under another name of its own file ("./book.ks") is saved, as it
