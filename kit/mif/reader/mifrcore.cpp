@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "mifr.h"
@@ -1672,15 +1673,28 @@ namespace {
 // catalog) is as whole as any.
 constexpr const char* kOpenStatement = "inside an open statement";
 
-const char* whereSourceIsCut() {
-  if (!InFile || InFile == stdin) return nullptr;
-  const int fd = fileno(InFile);
+// Whether the file's last line, blanks after it left out, is the one that ends
+// every written MIF file.
+bool endsWithClosingLine(int fd) {
+  char tail[64];
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) return false;
+  const off_t size = st.st_size;
+  const off_t from = size > off_t(sizeof tail) ? size - off_t(sizeof tail) : 0;
+  ssize_t n = pread(fd, tail, size_t(size - from), from);
+  while (n > 0 && isspace(uint8_t(tail[n - 1]))) --n;
+  return n >= 16 && memcmp(tail + n - 16, "# End of MIFFile", 16) == 0;
+}
+
+// The walk of whereSourceIsCut; with Frames it also gathers the text frames of
+// the body pages and the frames the flows name.
+template <bool Frames>
+const char* walkSource(int fd) {
   static uint8_t block[1 << 16];
   long depth = 0;
   bool inString = false, escaped = false, comment = false, lineStart = true, insetLine = false;
-  // The statement names open around the read position (the first few levels),
-  // the word after the one just opened, and the frames of body pages and the
-  // frames the flows name.
+  // The statement names open around the read position, the word after the one
+  // just opened, and the frames of body pages and the frames the flows name.
   std::vector<std::string> open;
   std::string word, value;
   bool inWord = false, inValue = false, bodyPage = false;
@@ -1699,22 +1713,25 @@ const char* whereSourceIsCut() {
     value.clear();
   };
   const auto close = [&] {
-    if (inWord) endWord();
-    if (inValue) endValue();
-    if (open.size() == 1 && open[0] == "Page") {
-      if (bodyPage) bodyFrames.insert(bodyFrames.end(), pageFrames.begin(), pageFrames.end());
-      pageFrames.clear();
-      bodyPage = false;
+    if constexpr (Frames) {
+      if (inWord) endWord();
+      if (inValue) endValue();
+      if (open.size() == 1 && open[0] == "Page") {
+        if (bodyPage) bodyFrames.insert(bodyFrames.end(), pageFrames.begin(), pageFrames.end());
+        pageFrames.clear();
+        bodyPage = false;
+      }
+      if (!open.empty()) open.pop_back();
     }
-    if (!open.empty()) open.pop_back();
   };
   off_t at = 0;
   for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n) {
     for (ssize_t i = 0; i < n; ++i) {
       const uint8_t c = block[i];
-      if (inWord && !isalnum(c)) endWord();
-      if (inValue && !inString && (c == '>' || ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && !value.empty())))
-        endValue();
+      if constexpr (Frames) {
+        if (inWord && !isalnum(c)) endWord();
+        if (inValue && !inString && (c == '>' || (isspace(c) && !value.empty()))) endValue();
+      }
       if (c == '\n' || c == '\r') {
         comment = insetLine = false;
         lineStart = true;
@@ -1735,32 +1752,35 @@ const char* whereSourceIsCut() {
         inString = true;
       } else if (c == '<') {
         ++depth;
-        inWord = true;
-        word.clear();
+        if constexpr (Frames) {
+          inWord = true;
+          word.clear();
+        }
       } else if (c == '>') {
         --depth;
         close();
       } else if (c == '#') {
         comment = true;
-      } else if (inWord) {
-        if (word.size() < 32) word += char(c);
-      } else if (inValue && c != ' ' && c != '\t' && value.size() < 32) {
-        value += char(c);
+      } else if constexpr (Frames) {
+        if (inWord) {
+          if (word.size() < 32) word += char(c);
+        } else if (inValue && !isspace(c) && value.size() < 32) {
+          value += char(c);
+        }
       }
     }
   }
   if (depth > 0 || inString) return kOpenStatement;
-  // The line written last, blanks after it left out.
-  const off_t size = at;
-  const off_t from = size > 64 ? size - 64 : 0;
-  const ssize_t tail = pread(fd, block, size_t(size - from), from);
-  std::string last(reinterpret_cast<const char*>(block), size_t(std::max<ssize_t>(tail, 0)));
-  while (!last.empty() && isspace(uint8_t(last.back()))) last.pop_back();
-  if (last.size() >= 16 && last.compare(last.size() - 16, 16, "# End of MIFFile") == 0) return nullptr;
   for (const std::string& frame : bodyFrames)
     if (std::find(named.begin(), named.end(), frame) == named.end())
       return named.empty() ? "before its text flows" : "before the text flow of a page";
   return nullptr;
+}
+
+const char* whereSourceIsCut() {
+  if (!InFile || InFile == stdin) return nullptr;
+  const int fd = fileno(InFile);
+  return endsWithClosingLine(fd) ? walkSource<false>(fd) : walkSource<true>(fd);
 }
 
 // The document after its header: the starting formats, then statements and body
