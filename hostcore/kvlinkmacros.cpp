@@ -19,6 +19,7 @@
 #include "kvlinks.h"
 #include "kvmodules.h"
 #include "kvregistry.h"
+#include "kvsafefile.h"
 #include "kvshlib.h"
 #include "revfilt.h"
 
@@ -67,11 +68,12 @@ KelData KvWwwFetchUrl(KelData args) {
   if (!url || !path || !*path) KelStrAbort(4135, "no URL or local path", url ? url : "");
   char got[4096];
   if (KvFetchURL(url, got, sizeof got) != 0) KelStrAbort(10252 + errno, std::strerror(errno), url);
-  if (std::rename(got, path) != 0) {
-    const int e = errno;
-    std::remove(got);
-    KelStrAbort(10252 + e, std::strerror(e), path);
-  }
+  // The fetched file replaces an older one as every output does, whole, on any file
+  // system, where a rename from the temporary folder replaced a file the user may
+  // not write and failed across file systems.
+  const int e = KvSafeCopyFile(got, path);
+  std::remove(got);
+  if (e) KelStrAbort(10252 + e, std::strerror(e), path);
   return KvMakeIntData(0);
 }
 

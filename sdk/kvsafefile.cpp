@@ -503,12 +503,12 @@ KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, c
   return replace(target, mode, c, pattern, 0);
 }
 
-int KvSafeCopyFile(const std::string& from, const std::string& to, const std::string& pattern) {
+int KvSafeCopyFile(const std::string& from, const std::string& to, const std::string& pattern, mode_t created) {
   errno = 0;
   FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) return errno ? errno : ENOENT;
   int readError = 0;
-  const KvReplaceResult r = KvSafeReplaceFile(to, KvTargetMode(to), [&](FILE* out) {
+  const KvReplaceResult r = KvSafeReplaceFile(to, KvTargetMode(to, created), [&](FILE* out) {
     char buffer[1 << 16];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
       if (std::fwrite(buffer, 1, n, out) != n) return 1;

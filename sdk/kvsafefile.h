@@ -123,7 +123,8 @@ KvReplaceResult KvSafeCommitAll(KvSafeWriter* const* writers, size_t count, size
 
 KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, const void* bytes,
                                        size_t count, const std::string& pattern = "tmXXXXXX");
-// Copies the file from onto to as KvSafeReplaceFile replaces it, in to's own mode: the
-// copy takes to's place only once it is whole. 0, or the errno of the read or the
-// write that failed, when to is as it was.
-int KvSafeCopyFile(const std::string& from, const std::string& to, const std::string& pattern = "tmXXXXXX");
+// Copies the file from onto to as KvSafeReplaceFile replaces it, in to's own mode (a
+// new to takes created less the umask): the copy takes to's place only once it is
+// whole. 0, or the errno of the read or the write that failed, when to is as it was.
+int KvSafeCopyFile(const std::string& from, const std::string& to, const std::string& pattern = "tmXXXXXX",
+                   mode_t created = 0666);

@@ -625,11 +625,10 @@ int geberToGr(KelData args, const void*) {
   run(argv);
   const std::string result = source + ".kg";
   if (!exists(result)) KelStrAbort(999, "importing failed", nullptr);
-  if (std::rename(result.c_str(), destination.c_str()) != 0) {
-    const int copied = KelbCopyFile(result.c_str(), destination.c_str());
-    unlink(result.c_str());
-    if (copied) KelStrAbort(999, "importing failed", nullptr);
-  }
+  // The drawing takes the destination's place as every output does.
+  const int copied = KelbCopyFile(result.c_str(), destination.c_str());
+  unlink(result.c_str());
+  if (copied) KelStrAbort(999, "importing failed", nullptr);
   KelRetData = KvMakeIntData(0);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "errcodes.h"
 #include "kvhostsvc.h"
+#include "kvsafefile.h"
 #include "ofruntime.h"
 #include "xlt.h"
 
@@ -106,13 +107,12 @@ struct Scratch {
       SystemAbort(path);
     }
   }
-  // Moves the finished file over the target (or copies it there when it cannot be
-  // renamed), keeping the target's permissions.
+  // Puts the finished file in the target's place as every output goes, keeping the
+  // target's permissions (a new one is the owner's only): a target the user may not
+  // write is refused, one with other links written in place, where a rename replaced
+  // them.
   void Replace(const std::string& target) {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) chmod(path.c_str(), st.st_mode & 07777);
-    if (rename(path.c_str(), target.c_str()) == 0) return;
-    int r = KelbCopyFile(path.c_str(), target.c_str());
+    int r = KvSafeCopyFile(path, target, "tmXXXXXX", 0600);
     KelbDelete(path.c_str());
     if (r != 0) {
       errno = r;
