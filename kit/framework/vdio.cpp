@@ -1743,9 +1743,11 @@ FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* na
     // A file of that name that exists already is left alone: the next number.
     if (errno != EEXIST) break;
   }
-  // The error the caller reports is about this file, with the system's reason.
+  // The run's error (3), about this file, with the system's reason: a picture
+  // that has no file is not left out in silence.
   const int err = errno;
   VdNoteFileOfError(size ? name : "", err);
+  ReportError(VD_ERR_OPEN_DST);
   *counter = start;
   if (size) name[0] = 0;
   errno = err;

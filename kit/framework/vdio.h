@@ -288,7 +288,7 @@ void VdGetTargetPath(char* path);
 // '/'), created new: a file of that name that exists already is left alone and
 // the next number taken. The path goes into name (size bytes) and counter takes
 // the number used; null, with name empty and counter as it was, when none can be
-// made.
+// made, which is the run's error 3 naming the file and the reason.
 // The numbers in use are read once a run from the directory and passed over.
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size);
 // Forgets the numbers read (a new run in the same process reads them again).

@@ -615,6 +615,39 @@ TEST_F(Mistakes, EveryFileAKitProgramMakesGoesWithAFailedRun) {
       EXPECT_EQ(changes(before, FolderBytes(folder)), "");
     }
   };
+  // Runs into a folder that takes no new file, with an old target the user may
+  // write there: each writes its target in place or (`fails`: it makes files of
+  // its own there) fails naming the file it could not make and the reason (the
+  // driver ends 0 once it has said so), and no file is added there.
+  const auto readOnlyFolder = [&](const std::vector<std::string>& runs, const std::map<std::string, std::string>& in,
+                                  bool fails) {
+    for (const std::string& how : runs) {
+      SCOPED_TRACE(how);
+      fs::remove_all(ro);
+      fs::create_directory(ro);
+      for (const auto& [name, bytes] : in) std::ofstream(files + "/" + name, std::ios::binary) << bytes, own(files + "/" + name);
+      old("ro/t.out");
+      for (const std::string& p : {files, ro, ro + "/t.out"}) own(p);
+      chmod(ro.c_str(), 0555);
+      const std::string was = Slurp(ro + "/t.out");
+      std::string said;
+      const int status = inFiles(kit + how, &said);
+      std::vector<std::string> there;
+      for (const auto& e : fs::directory_iterator(ro)) there.push_back(e.path().filename());
+      EXPECT_EQ(there, std::vector<std::string>{"t.out"});
+      if (fails) {
+        EXPECT_EQ(Slurp(ro + "/t.out"), was) << said;
+      }
+      if (Slurp(ro + "/t.out") == was) {
+        EXPECT_NE(said.find("ro/"), std::string::npos) << said;
+        EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+        if (how.rfind("convdriver", 0) != 0) {
+          EXPECT_NE(status, 0) << said;
+        }
+      }
+      chmod(ro.c_str(), 0755);
+    }
+  };
   const std::map<std::string, std::string> picture = {{"k7.vif", stream}, {"vdimage.1", raster}};
   std::map<std::string, std::string> made;  // the files each program leaves beside its target
   std::map<std::string, std::string> outputs;  // what each writer makes of the stream
@@ -639,33 +672,7 @@ TEST_F(Mistakes, EveryFileAKitProgramMakesGoesWithAFailedRun) {
       EXPECT_EQ(said.find("Unknown: Error File"), std::string::npos) << said;
     }
     failEverywhere(w + " k7.vif t.out", picture);
-    // A folder that takes no new file, with an old target the user may write.
-    for (const std::string& how : {w + " k7.vif ro/t.out", "convdriver -im fromvif -om " + w + " -o ro/t.out k7.vif"}) {
-      SCOPED_TRACE(how);
-      fs::remove_all(ro);
-      fs::create_directory(ro);
-      std::ofstream(files + "/k7.vif", std::ios::binary) << stream;
-      std::ofstream(files + "/vdimage.1", std::ios::binary) << raster;
-      old("ro/t.out");
-      for (const std::string& p : {files, ro, files + "/k7.vif", files + "/vdimage.1", ro + "/t.out"}) own(p);
-      chmod(ro.c_str(), 0555);
-      const std::string was = Slurp(ro + "/t.out");
-      std::string said;
-      const int status = inFiles(kit + how, &said);
-      const bool wrote = Slurp(ro + "/t.out") != was;
-      std::vector<std::string> in;
-      for (const auto& e : fs::directory_iterator(ro)) in.push_back(e.path().filename());
-      EXPECT_EQ(in, std::vector<std::string>{"t.out"});
-      // The driver ends 0 once it has said what failed.
-      if (!wrote) {
-        EXPECT_NE(said.find("ro/"), std::string::npos) << said;
-        EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
-        if (how.rfind("convdriver", 0) != 0) {
-          EXPECT_NE(status, 0) << said;
-        }
-      }
-      chmod(ro.c_str(), 0755);
-    }
+      readOnlyFolder({w + " k7.vif ro/t.out", "convdriver -im fromvif -om " + w + " -o ro/t.out k7.vif"}, picture, false);
   }
   // Each reader on the first writer's document from which it makes files of its
   // own (pictures beside its stream).
@@ -680,6 +687,7 @@ TEST_F(Mistakes, EveryFileAKitProgramMakesGoesWithAFailedRun) {
       if (names.empty()) continue;
       made[r] = names + "(of " + w + "'s document)";
       failEverywhere(r + " in o.vif", {{"in", document}});
+      readOnlyFolder({r + " in ro/t.out"}, {{"in", document}}, true);
       break;
     }
   }
