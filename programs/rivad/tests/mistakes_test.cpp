@@ -95,6 +95,7 @@ protected:
     fs::copy_file(std::string(KV_XLS_DATA) + "/funcs195.xls", files + "/book.xls");
     fs::copy_file(std::string(KV_XLS_DATA) + "/charts97.xls", files + "/charts.xls");
     fs::copy_file(std::string(KV_WORD_DATA) + "/attrs.doc", files + "/attrs.doc");
+    made("gzip -dc " + std::string(KV_XML_DATA) + "/ppt/shapes.ppt.gz >shapes.ppt");
     // A sheet of some size: its save passes the file-size limit below.
     std::string slk = "ID;PKV\n";
     for (int row = 1; row <= 200; ++row)
@@ -125,6 +126,9 @@ protected:
     // A site made before, whose index the superuser owns.
     fs::create_directory(files + "/site");
     for (const char* name : {"site/index.html", "site/gfx001.html"}) old(name);
+    // And one that is the user's own.
+    fs::create_directory(files + "/mysite");
+    for (const char* name : {"mysite/index.html", "mysite/gfx001.html"}) old(name);
     made(kBin + "/kvencode doc.kw self.uu >self.uu");
     // The kit's error lock, left by a run before as a link to where it may not go.
     fs::create_symlink("elsewhere/lock", files + "/Verdane.Error");
@@ -164,6 +168,9 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {filter + "libkvxls pic.png old.ks", {"pic.png", "Not an Excel Workbook"}},
       {filter + "libkvxls pic.png new.ks", {"pic.png", "Not an Excel Workbook"}},
       {filter + "libkvppt missing.ppt old.kw", {"missing.ppt", enoent}},
+      {filter + "libkvppt noread.xls old.kw", {"noread.xls", "Permission denied"}},
+      {filter + "libkvppt pic.png old.kw", {"pic.png"}},
+      {filter + "libkvppt folder old.kw", {"folder"}},
       {"KVHOME=" + suite + " " + B + "kvhost call -m libsheet -v missing.ks -save old.ks SS_GET_PAGE_SETUP@",
        {"missing.ks", enoent}},
       {sheet + "-w old.kw -f missing.ks", {"missing.ks", enoent}},
@@ -242,6 +249,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {"attrs.doc", display + B + "msworddoc {in} old.kw"},
       {"attrs.doc", filter + "libkvmsw {in} old.kw"},
       {"attrs.doc", B + "kvmainrun filter -nostatus libkvmsw {in} old.kw"},
+      {"shapes.ppt", filter + "libkvppt {in} old.kw"},
       {"doc.kw", words + "-v {in} -A old.txt"},
       {"pic.kg", gfx + "-i kg -o png {in} old.png"},
       {"book.ks", B + "sheetexp " + strfl + " -a{in} -Vold.csv"},
@@ -330,6 +338,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {display + B + "msworddoc attrs.doc {out}", "attrs.doc"},
       {filter + "libkvxls book.xls {out}", "book.xls"},
       {filter + "libkvmsw attrs.doc {out}", "attrs.doc"},
+      {filter + "libkvppt shapes.ppt {out}", "shapes.ppt"},
       {sheet + "-w {out} -f book.ks", "book.ks"},
   };
   // Every writer of gfxconv: the first keyword of each format of its keyword table
@@ -403,6 +412,55 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     table.push_back({run + "site", {"site/index.html", "Permission denied"}});
     table.push_back({limit + run + "web", {"web", "File too large"}});
     table.push_back({run + "full/web", {"full/web", "No space left on device"}});
+    // A site of the user's that is there: a failed replacement keeps every page.
+    table.push_back({limit + run + "mysite", {"mysite", "File too large"}});
+    table.push_back({run + "full/site", {"full/site", "No space left on device"}});
+  }
+  // Every program that names its output after its input when none is named (its
+  // usage says how: "Without <"), run on a link to its input under a name that
+  // gives the mistake's file: the superuser's, the user's read-only one, the
+  // input itself, an old file past the file-size limit and the full disk.
+  struct Beside {
+    std::string command;  // {in} the input
+    std::string source;   // the file the input is
+    std::string ext;      // what the output's name puts after the input's up to its last "." ("": nothing)
+  };
+  const std::vector<Beside> beside = {
+      {B + "plaindoc {in}", "big.txt", ".kw"},
+      {B + "plaindoc -p {in}", "big.txt", ".kw"},
+      {B + "plaindoc -o {in}", "big.kw", ""},
+      {display + B + "docrtf {in} -s " + suite, "big.kw", ".rtf"},
+  };
+  for (const auto& entry : fs::directory_iterator(kBin)) {
+    const std::string name = entry.path().filename(), usage = dir + "/usage";
+    if (std::system((kBin + "/" + name + " --help >" + usage + " 2>&1 </dev/null").c_str()) < 0 ||
+        Slurp(usage).find("Without <") == std::string::npos)
+      continue;
+    EXPECT_TRUE(std::any_of(beside.begin(), beside.end(),
+                            [&](const Beside& b) { return b.command.find(B + name + " ") != std::string::npos; }))
+        << name << " names its output after its input";
+  }
+  for (const Beside& b : beside) {
+    // The run on `in`, a link to the source made for it and gone after it.
+    const auto on = [&](const std::string& in) {
+      std::string c = b.command, up;
+      c.replace(c.find("{in}"), 4, in);
+      for (char ch : in) up += ch == '/' ? "../" : "";
+      return "ln -s " + up + b.source + " " + in + " && { " + c + "; s=$?; rm -f " + in + "; exit $s; }";
+    };
+    // The input whose output is `base` with the output's suffix.
+    const auto input = [&](const std::string& base, const std::string& out) {
+      return b.ext.empty() ? out + ".in" : base + ".in";
+    };
+    for (const auto& [base, reason] : {std::pair{"root", "Permission denied"}, std::pair{"ro", "Permission denied"},
+                                       std::pair{"full/old", "No space left on device"}}) {
+      const std::string out = std::string(base) + (b.ext.empty() ? ".out" : b.ext);
+      table.push_back({on(input(base, out)), {out, reason}});
+    }
+    const std::string old = "old" + (b.ext.empty() ? std::string(".txt") : b.ext);
+    table.push_back({limit + on(input("old", old)), {old, "File too large"}});
+    const std::string self = "self" + b.ext;
+    table.push_back({on(self), {self, kKvOutputIsInput}});
   }
   // A decoder whose input names itself.
   table.push_back({B + "kvdecode self.uu", {"self.uu", kKvOutputIsInput}});
@@ -438,6 +496,9 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     if (mounted) {
       old("full/old.ks");
       old("full/old.txt");
+      // A site there before, whose page takes no room.
+      fs::create_directory(full + "/site");
+      std::ofstream(full + "/site/index.html").flush();
     }
     // The user's own files, as a user has them.
     if (geteuid() == 0) {
@@ -452,7 +513,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     // A file of the superuser's in the user's folder, and the user's read-only one.
     lchown((files + "/site/index.html").c_str(), 0, 0);
     // (tokv's reports take their own suffixes).
-    for (const std::string ext : {".out", ".err", ".fnt"}) {
+    for (const std::string ext : {".out", ".err", ".fnt", ".kw", ".rtf"}) {
       old("root" + ext);
       old("ro" + ext);
       if (geteuid() == 0) {
