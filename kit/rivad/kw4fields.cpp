@@ -285,9 +285,19 @@ void RecomputeHeights() {
 }
 }  // namespace
 
+// A header or footer of one side alone names the other side "None": Dedir
+// shows an odd page's item on every page whose own item is not given, so an odd
+// one alone would stand on the even pages too, and fromkv4 reads it back so.
 void Okw4WriteHofSections() {
-  for (int i = 0; i < kKw4HofSlots; ++i)
-    if (kw.prevKwHof & kHofSlots[i].bit) Okw4AddItem(kw.prevHof[i]);
+  constexpr uint8_t kOddBits = 0x11, kEvenBits = 0x22;
+  for (int i = 0; i < kKw4HofSlots; ++i) {
+    const uint8_t bit = kHofSlots[i].bit;
+    const uint8_t partner = bit & kOddBits ? bit << 1 : bit & kEvenBits ? bit >> 1 : 0;
+    if (kw.prevKwHof & bit)
+      Okw4AddItem(kw.prevHof[i]);
+    else if (kw.prevKwHof & partner)
+      Okw4AddItem(std::string(kHofSlots[i].keyword) + "None");
+  }
 }
 
 void Okw4HofAdvance() {

@@ -40,10 +40,13 @@ std::set<int> kindsHolding(const std::string& listing, const std::string& text) 
 
 TEST(HofKinds, EveryWriterGivesEachKindBackInItsSlot) {
   // The orders fromww6 and the kit's other readers give, every page's kinds
-  // alone, before and after the odd and even ones, and the first page's.
+  // alone, before and after the odd and even ones, the first page's, and one
+  // side's alone with nothing on the other side.
   const std::vector<std::vector<int>> orders = {{3, 5, 4, 6},       {5, 3, 6, 4}, {1, 2},
                                                 {1, 3, 5, 2, 4, 6}, {3, 5, 1, 4, 6, 2}, {7, 1, 8, 2},
-                                                {1, 3, 5, 7, 2, 4, 6, 8}};
+                                                {1, 3, 5, 7, 2, 4, 6, 8}, {5},  {3},
+                                                {6},                {4},          {5, 4},
+                                                {3, 6}};
   for (const Writer& w : kitwriters::textWriters()) {
     if (!w.reader) continue;  // a format whose kinds only its bytes tell
     for (const auto& kinds : orders) {
