@@ -49,6 +49,9 @@ bool PrecReduce(int16_t onStack, int16_t next) {
 }
 
 void FtreeReset() {
+  // Index 0 is "no node": an empty argument, as in INDEX(,), reads as an empty
+  // operand with nothing under it, so no caller follows a null text.
+  ftree.heap[0] = FNode{"", 0, 0, 0, 0, TK_OPERAND, 0};
   ftree.heapP = 1;
   ftree.SP = 0;
   ftree.Stackempty = true;

@@ -1027,3 +1027,28 @@ TEST(Peers, LibreOfficeSylkWithA1FormulasComesThroughWhole) {
 }
 
 }  // namespace
+
+// An empty argument has no node of its own: every function the translator rewrites
+// by its name or its table (orders, positions, texts, renames, the unsupported) takes
+// empty arguments in each place without following a text that is not there.
+TEST(Program, SylkEmptyArgumentsOfEveryRewrittenFunction) {
+  TempDir dir;
+  const char* names[] = {"CONCATENATE", "CTERM", "DOLLAR", "IF",    "INDEX", "IRR",    "MIRR",  "TERM",
+                         "XLERR",       "FIXED", "LEN",    "MID",   "LEFT",  "RIGHT",  "PROPER", "AVERAGE",
+                         "NOW",         "NOT",   "HLOOKUP", "VLOOKUP", "MATCH", "OFFSET", "FIND", "CHOOSE"};
+  std::string sylk = "ID;PX\n";
+  int row = 1;
+  for (const char* name : names)
+    for (const char* args : {"()", "(,)", "(,,)", "(,,,)", "(1,)", "(,1)"})
+      sylk += "C;X1;Y" + std::to_string(row++) + ";K0;E" + name + args + "\n";
+  WriteFile(dir / "t.slk", sylk + "E\n");
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Every cell is there, with its formula or its value.
+  const std::string dump = ReadAll(dir / "t.ks");
+  for (int k = 1; k < row; ++k) {
+    const std::string cell = "A!A" + std::to_string(k);
+    EXPECT_TRUE(dump.find(cell + ":") != std::string::npos || dump.find(cell + ";") != std::string::npos)
+        << cell << "\n" << dump;
+  }
+}
