@@ -536,11 +536,10 @@ int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
   } else if (named(name, "INDEX") && args.size() == 2) {
     // The one position of a column's range is its row, of any other its column (in
     // Excel's order, which Chorder turns into the suite's).
-    // An empty first argument has no node to look at: it is no column.
     SyRef ref;
     const FNode& range = getnodeP(args[0]);
-    const bool column = args[0] && range.kind == TK_OPERAND && prsSYrange(range.text, &ref) &&
-                        ref.col1 == ref.col2 && ref.colAbs1 == ref.colAbs2;
+    const bool column = range.kind == TK_OPERAND && prsSYrange(range.text, &ref) && ref.col1 == ref.col2 &&
+                        ref.colAbs1 == ref.colAbs2;
     const uint16_t zero = GetNode(TK_OPERAND, keepText(extra, &extraP, "0", 1));
     const uint16_t comma = GetNode(TK_COMMA, keepText(extra, &extraP, ",", 1));
     getnodeP(comma).complete = 1;
